@@ -1,0 +1,144 @@
+// Start-up: the platform, every image, font and sound, the window, the network role and the
+// tick timer, then the main loop.
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+
+#include <SDL_image.h>
+
+#include "game.h"
+
+SDL_Surface *load_png(const char *path) {
+    SDL_RWops *rw = SDL_RWFromFile(path, "rb");
+    if (!rw) {
+        fprintf(stderr, "%s\n", SDL_GetError());
+        return nullptr;
+    }
+    SDL_Surface *image = IMG_LoadPNG_RW(rw);
+    SDL_RWclose(rw);
+    return image;
+}
+
+Uint32 callback(Uint32 interval, void *) {
+    timern2 += 1;
+    return interval;
+}
+
+Uint32 callback2(Uint32, void *) {
+    spress = 1;
+    return 0;
+}
+
+int role_for_args(int argc) {
+    switch (argc - 1) {
+    case 2:
+        return ROLE_SERVER;
+    case 3:
+        return ROLE_CLIENT;
+    default:
+        return ROLE_NONE;
+    }
+}
+
+// Every image is needed: a missing one ends the game with one line that names it.
+static SDL_Surface *load_bmp(const char *path) {
+    SDL_Surface *image = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
+    if (!image) {
+        printf("Unable to load %s: %s\n", path, SDL_GetError());
+        exit(1);
+    }
+    return image;
+}
+
+void load_images() {
+    back = load_bmp("Graphics/back1.bmp");
+    back2 = load_bmp("Graphics/back2.bmp");
+    back3 = load_bmp("Graphics/back3.bmp");
+    back4 = load_bmp("Graphics/back4.bmp");
+    back5 = load_bmp("Graphics/back5.bmp");
+    ball = load_bmp("Graphics/ball.bmp");
+    ball2 = load_bmp("Graphics/ball2.bmp");
+    paddle = load_bmp("Graphics/paddle.bmp");
+    paddle2 = load_bmp("Graphics/paddleo.bmp");
+    paddle3 = load_bmp("Graphics/paddle2.bmp");
+    paddle4 = load_bmp("Graphics/paddle2o.bmp");
+    paddle5 = load_bmp("Graphics/paddle5.bmp");
+    midring = load_bmp("Graphics/midring.bmp");
+    ring = load_bmp("Graphics/ring.bmp");
+
+    // Black is transparent in the sprites; the background pieces are opaque.
+    for (SDL_Surface *image : {ring, back5, paddle, paddle2, paddle3, paddle4, paddle5, ball, ball2})
+        SDL_SetColorKey(image, SDL_SRCCOLORKEY, SDL_MapRGB(image->format, 0, 0, 0));
+}
+
+static Font *load_font(const char *path) {
+    Font *font = LoadFont(path);
+    if (!font) {
+        printf("Unable to load %s: %s\n", path, SDL_GetError());
+        exit(1);
+    }
+    return font;
+}
+
+void load_fonts() {
+    Font1 = load_font("Graphics/font01.png");
+    Font2 = SetFontColor(Font1, 225, 225, 225);
+    Font3 = load_font("Graphics/font02.bmp");
+    Font4 = SetFontColor(Font3, 155, 155, 155);
+    SetCurrentFont(Font3);
+}
+
+static Mix_Chunk *load_wav(const char *path) {
+    return Mix_LoadWAV_RW(SDL_RWFromFile(path, "rb"), 1);
+}
+
+void load_sounds() {
+    hit_paddle = load_wav("./Sound/hit.wav");
+    hit_wall = load_wav("Sound/hit2.wav");
+    win_snd = load_wav("Sound/win.wav");
+    lose_snd = load_wav("Sound/lose.wav");
+    menu_snd = load_wav("Sound/menu_snd.wav");
+    click_snd = load_wav("Sound/click.wav");
+}
+
+void startup(int argc, char **argv, MainVars &m) {
+    m = MainVars();
+
+    icon = load_png("Graphics/tavloicon.png");
+    if (icon) SDL_SetColorKey(icon, SDL_SRCCOLORKEY, 0);
+
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
+        printf("Unable to init SDL: %s\n", SDL_GetError());
+        exit(1);
+    }
+    atexit(SDL_Quit);
+
+    load_images();
+    if (icon) SDL_WM_SetIcon(icon, nullptr);
+
+    screen = SDL_SetVideoMode(640, 480, 32, SDL_HWSURFACE | SDL_DOUBLEBUF);
+    if (!screen) {
+        printf("Unable to set 640x480 video: %s\n", SDL_GetError());
+        exit(1);
+    }
+    SDL_WM_SetCaption(VERSION, VERSION);
+
+    if (sound && Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 2048) < 0)
+        printf("Warning: Couldn't set 44100 Hz 16-bit audio - Reason: %s\n", SDL_GetError());
+
+    load_fonts();
+    if (sound) load_sounds();
+    SDL_Flip(screen);
+
+    server = role_for_args(argc);
+    if (server != ROLE_NONE) net_setup(argc, argv, m);
+
+    SDL_AddTimer(10, callback, nullptr);
+}
+
+int tavlo_main(int argc, char **argv) {
+    MainVars m;
+    startup(argc, argv, m);
+    main_loop(m);
+    return 0;
+}

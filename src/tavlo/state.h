@@ -1,0 +1,146 @@
+// Tavlo's whole game state: module-level variables shared by the main loop, the simulation,
+// the renderer and the network code. Definitions and initial values are in state.cpp.
+//
+// Coordinates are screen pixels of the 640 x 480 window, origin top-left, y downward.
+// Speeds are pixels per simulation step. Flags are ints, 0 off and 1 on.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <netinet/in.h>
+
+#include <atomic>
+#include <ctime>
+
+#include "GlyphFont.h"
+
+// Mode numbers (mode).
+enum {
+    MODE_KICKUPS = 0,
+    MODE_EASY = 1,
+    MODE_NORMAL = 2,
+    MODE_HARD = 3,
+    MODE_TWO_VS_TWO = 4,
+    MODE_HARDER = 5,
+    MODE_NETWORK = 10,
+};
+
+// Network roles (server).
+enum { ROLE_NONE = 0, ROLE_SERVER = 1, ROLE_CLIENT = 2 };
+
+// --- Configuration, flags and menu state ---
+extern int sound;               // sound effects are on
+extern std::atomic<int> spress; // toggle keys s and f armed; set again by the re-arm timer thread
+extern int full;                // the window is in full screen
+extern int mode;                // mode number (enum above)
+extern int playing;             // a match is set up
+extern int count;               // the countdown before play is under way
+extern int ppause;              // play is paused
+extern char VERSION[20];        // "Tavlo v0.6": caption and title line
+
+// --- Scores and counters ---
+extern int scorep;  // the player's points (the server's in a network match)
+extern int scoree;  // the opponent's points (the client's in a network match)
+extern int bounced; // paddle hits in the current Kick-ups rally
+extern int btime;   // bullet time is active
+extern int bav;     // bullet-time charges available, 0 to 4
+extern int btc;     // opponent points in a row toward the next charge
+extern int xac;     // index of the next bullet-time trail entry, 0 to TRAIL_LEN - 1
+extern int l;       // last ball index the ball loop handles: 0 in 2 vs 2, else 1
+
+// --- Clocks (whole seconds since the epoch, except the ticks) ---
+extern time_t st;                // start of the current match or rally; seeds each rally
+extern time_t stc;               // start of the countdown
+extern time_t nowc;              // the time the countdown screen read last
+extern int timerc;               // whole seconds since stc
+extern std::atomic<int> timern2; // 10 ms ticks since the tick timer started (timer thread)
+extern int timern;               // the last tick the network step handled
+
+// --- Mouse and the player's paddle ---
+extern int mi;  // mouse x clamped to 37..604; centre x of the Kick-ups paddle
+extern int mj;  // mouse y read this pass
+extern int mj2; // the mouse y last taken into j
+extern int j;   // centre y of the player's paddle, clamped to 37..444
+
+// --- Fonts ---
+extern Font *Font1; // "Graphics/font01.png"
+extern Font *Font2; // Font1 recoloured to 225, 225, 225 (not drawn with)
+extern Font *Font3; // "Graphics/font02.bmp"; the current font for all text
+extern Font *Font4; // Font3 recoloured to 155, 155, 155: highlighted entries, "Paused."
+
+// --- Images (loaded once at start-up, never released) ---
+extern SDL_Surface *back;    // full background
+extern SDL_Surface *back2;   // strip along the bottom
+extern SDL_Surface *back3;   // layer over the background at the top-left corner
+extern SDL_Surface *back4;   // strip along the right edge
+extern SDL_Surface *back5;   // centre line (keyed), not drawn in 2 vs 2
+extern SDL_Surface *midring; // centre circle
+extern SDL_Surface *ring;    // bullet-time trail mark (keyed)
+extern SDL_Surface *ball;    // ball 0 (keyed)
+extern SDL_Surface *ball2;   // ball 1 (keyed)
+extern SDL_Surface *paddle;  // right-hand side paddle (keyed)
+extern SDL_Surface *paddle2; // left-hand side paddle (keyed)
+extern SDL_Surface *paddle3; // bottom paddle of 2 vs 2 (keyed)
+extern SDL_Surface *paddle4; // top paddle of 2 vs 2 (keyed)
+extern SDL_Surface *paddle5; // Kick-ups paddle (keyed)
+extern SDL_Surface *icon;    // window icon
+extern SDL_Surface *screen;  // the 640 x 480 display surface
+
+// --- Sounds (loaded only when sound is on; an empty handle plays nothing) ---
+extern Mix_Chunk *hit_paddle; // paddle hits
+extern Mix_Chunk *hit_wall;   // wall hits
+extern Mix_Chunk *win_snd;    // a rally won by the player
+extern Mix_Chunk *lose_snd;   // a rally lost; the end of a Kick-ups rally
+extern Mix_Chunk *menu_snd;   // menu cursor moves
+extern Mix_Chunk *click_snd;  // menu selections
+
+// --- Balls and computer paddles ---
+extern float x[2];  // x of each ball's top-left corner
+extern float y[2];  // y of each ball's top-left corner
+extern float xs[2]; // x speed of each ball, pixels per step
+extern float ys[2]; // y speed of each ball, pixels per step
+extern float ej[3]; // left paddle centre y; top and bottom 2 vs 2 paddle centre x
+extern float es[3]; // the step each computer paddle takes this tick (es[0] carries over)
+extern float grav;  // Kick-ups gravity added to the y speed every tick
+
+// --- Bullet-time trails ---
+const int TRAIL_LEN = 1000;
+struct TrailPoint {
+    float x, y;
+};
+extern TrailPoint xa[TRAIL_LEN]; // positions of ball 0 recorded during bullet time
+extern TrailPoint xb[TRAIL_LEN]; // positions of ball 1 recorded during bullet time
+
+// --- Ball sub-stepping (meaningful within one tick) ---
+extern int df;       // sub-step counter 1..5; a hit or a point sets 6 to end the tick
+extern float xinc;   // x sub-step of ball 0
+extern float yinc;   // y sub-step of ball 0
+extern float xinc2;  // x sub-step of ball 1
+extern float yinc2;  // y sub-step of ball 1
+
+// --- Network ---
+extern int server;             // network role (enum above)
+extern int PORT;               // UDP port the server binds and the client sends to
+extern const char *SRV_IP;     // the server's dotted IPv4 address (client)
+extern int s;                  // the UDP socket
+extern sockaddr_in si_me;      // the server's bound address
+extern sockaddr_in si_other;   // the peer's address
+extern int slen;               // length of a socket address (16)
+extern char buf[512];          // the datagram being sent or received
+extern int sr;                 // 0: paddle datagram next, 1: state datagram next
+
+// --- Variables of the main function, owned by main and passed by reference ---
+struct MainVars {
+    int done = 0;       // quitting: the loop ends after this pass
+    int running = 0;    // play is running: countdown over and not paused
+    int choice = 1;     // highlighted menu entry, 1 to 4
+    int level_menu = 0; // the level menu is shown instead of the mode menu
+    int bt_div = 3;     // bullet-time slow-down divisor
+    int ai_speed = 0;   // largest step of the Regular opponent per tick: 4, 6, 8
+    int team_speed = 7; // largest step of the 2 vs 2 paddles per tick
+    int mouse_x = 0;    // mouse x of this pass before clamping
+};
+
+// --- Pacing and test switches ---
+extern int pacing;         // 1: each main-loop pass lasts at least 1/60 s (tests turn it off)
+extern int rally_pause_ms; // the stand-still after each rally, 1000 ms (soak tests use 0)

@@ -1,0 +1,18 @@
+// Shared set-up for the unit tests: the real SDL on the dummy drivers, the game's own data.
+#pragma once
+
+#include "game.h"
+
+// Initialises SDL (video, timer, audio), opens the 640 x 480 window, loads every image and
+// font as start-up does, and turns pacing off. Safe to call more than once per process.
+void boot_game();
+
+// Puts the shared game state back to its initial values (images and fonts stay loaded).
+void reset_state();
+
+// The colour of one pixel of the screen, as 8-bit red, green, blue.
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb &o) const { return r == o.r && g == o.g && b == o.b; }
+};
+Rgb screen_pixel(int px, int py);

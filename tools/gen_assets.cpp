@@ -1,0 +1,2 @@
+// Generator of every image, font image and sound of the game. (Placeholder.)
+int main() { return 0; }
