@@ -1,11 +1,126 @@
-// Menus and the screens between matches. (Placeholder.)
+// Menus and the screens between matches: the mode and level menus, the pause screen, the
+// countdown before play and the farewell screen.
+#include <ctime>
+
 #include "game.h"
 
-int hover_entry(int, int) { return 0; }
-void draw_menu(const MainVars &) {}
-void menu_hover(MainVars &) {}
-void select_action(MainVars &) {}
-void start_match(MainVars &, int) {}
-void draw_pause() {}
-void draw_countdown(MainVars &) {}
-void farewell() {}
+// Both menus share the entry positions and hover boxes; level_menu picks the texts.
+static const char *const MENU_TITLES[2] = {"Choose A Mode:", "Choose A Level:"};
+static const char *const MENU_ENTRIES[2][4] = {
+    {"Regular.", "Kickups.", "2 vs 2.", "Exit."},
+    {"Easy.", "Normal.", "Hard.", "Harder."},
+};
+static const int LEVEL_MODES[4] = {MODE_EASY, MODE_NORMAL, MODE_HARD, MODE_HARDER};
+
+// Entry e (1 to 4) is drawn at x 200, y 160 + 40 e; its hover box is 171 by 31 pixels.
+static int entry_top(int entry) {
+    return 160 + 40 * entry;
+}
+
+int hover_entry(int mx, int my) {
+    if (mx < 200 || mx > 370) return 0;
+    for (int entry = 1; entry <= 4; entry++)
+        if (my >= entry_top(entry) && my <= entry_top(entry) + 30) return entry;
+    return 0;
+}
+
+static void clear_screen() {
+    SDL_FillRect(screen, nullptr, 0);
+}
+
+void draw_menu(const MainVars &m) {
+    const int menu = m.level_menu ? 1 : 0;
+    clear_screen();
+    PutStringFont(screen, Font3, 50, 50, VERSION);
+    PutStringFont(screen, Font3, 130, 130, MENU_TITLES[menu]);
+    for (int entry = 1; entry <= 4; entry++)
+        PutStringFont(screen, entry == m.choice ? Font4 : Font3, 200, entry_top(entry),
+                      MENU_ENTRIES[menu][entry - 1]);
+    SDL_Flip(screen);
+}
+
+// Uses the mouse x before the clamps and j as the mouse reading left it. Resting on the
+// highlighted entry plays nothing; leaving every box keeps the highlight.
+void menu_hover(MainVars &m) {
+    const int entry = hover_entry(m.mouse_x, j);
+    if (entry && entry != m.choice && !playing && !m.running) {
+        play_sound(menu_snd);
+        m.choice = entry;
+    }
+}
+
+// Space, Return, keypad Enter and every mouse button. Nothing happens on the pause screen,
+// during the countdown or once a match is set up.
+void select_action(MainVars &m) {
+    if (ppause || count || m.running || playing) return;
+    if (m.level_menu) {
+        start_match(m, LEVEL_MODES[m.choice - 1]);
+        return;
+    }
+    switch (m.choice) {
+    case 1:
+        m.level_menu = 1;
+        key_repeat(0);
+        play_sound(click_snd);
+        break;
+    case 2:
+        start_match(m, MODE_KICKUPS);
+        break;
+    case 3:
+        start_match(m, MODE_TWO_VS_TWO);
+        break;
+    case 4:
+        farewell();
+        m.done = 1;
+        break;
+    }
+}
+
+// The scores are not touched: leaving a match already set them to 0.
+void start_match(MainVars &m, int new_mode) {
+    count = 1;
+    m.running = 0;
+    stc = time(nullptr);
+    timerc = 0;
+    btime = 0;
+    st = time(nullptr);
+    key_repeat(1);
+    bounced = 0;
+    play_sound(click_snd);
+    btc = 0;
+    bav = 0;
+    mode = new_mode;
+    m.level_menu = 0;
+    init(j);
+}
+
+void draw_pause() {
+    clear_screen();
+    PutString(screen, 50, 50, VERSION);
+    PutStringFont(screen, Font4, 200, 200, "Paused.");
+    SDL_Flip(screen);
+}
+
+// The field shows without a number while the clock still reads stc, then "3..", "2.." and
+// "1.." for a full second each; play starts when it reads stc + 4.
+void draw_countdown(MainVars &m) {
+    static const char *const NUMBERS[3] = {"3..", "2..", "1.."};
+    draw_field();
+    nowc = time(nullptr);
+    timerc = static_cast<int>(nowc - stc);
+    if (timerc > 3) {
+        m.running = 1;
+        count = 0;
+        st = time(nullptr);
+        playing = 1;
+    }
+    if (timerc >= 1 && timerc <= 3) PutStringFont(screen, Font3, 302, 196, NUMBERS[timerc - 1]);
+    SDL_UpdateRect(screen, 0, 0, 0, 0);
+}
+
+void farewell() {
+    clear_screen();
+    PutString(screen, 310, 230, "BYE");
+    SDL_Flip(screen);
+    SDL_Delay(500);
+}
