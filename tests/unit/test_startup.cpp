@@ -1,4 +1,11 @@
-// Start-up: the role chosen by the command line.
+// Start-up: the role taken from the command line, everything loaded before the loop, and the
+// one-line refusal to run without an image or a font.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "test_support.h"
@@ -10,4 +17,106 @@ TEST(Startup, RoleFollowsArgumentCount) {
     } cases[] = {{1, ROLE_NONE}, {2, ROLE_NONE}, {3, ROLE_SERVER}, {4, ROLE_CLIENT},
                  {5, ROLE_NONE}, {9, ROLE_NONE}};
     for (const auto &c : cases) EXPECT_EQ(role_for_args(c.argc), c.role) << "argc " << c.argc;
+}
+
+TEST(Startup, VersionFillsTenOfTwentyCharacters) {
+    EXPECT_STREQ(VERSION, "Tavlo v0.6");
+    for (int i = 10; i < 20; i++) EXPECT_EQ(VERSION[i], 0) << i;
+}
+
+// Start-up alone (no network arguments) leaves the game at the mode menu with everything
+// loaded, the caption set and the tick timer running.
+TEST(Startup, LoadsEverythingAndStartsAtTheMenu) {
+    ASSERT_EQ(chdir(TAVLO_SOURCE_DIR), 0);
+    char name[] = "tavlo", extra[] = "word";
+    char *argv[] = {name, extra, nullptr};
+    MainVars m;
+    m.choice = 3;
+    startup(2, argv, m);
+
+    EXPECT_EQ(server, ROLE_NONE);
+    EXPECT_EQ(m.choice, 1);
+    EXPECT_EQ(m.level_menu, 0);
+    EXPECT_EQ(m.running + playing + count + ppause, 0);
+    EXPECT_EQ(m.bt_div, 3);
+    EXPECT_EQ(m.team_speed, 7);
+
+    char *title = nullptr, *icon_title = nullptr;
+    SDL_WM_GetCaption(&title, &icon_title);
+    EXPECT_STREQ(title, "Tavlo v0.6");
+    EXPECT_STREQ(icon_title, "Tavlo v0.6");
+
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->w, 640);
+    EXPECT_EQ(screen->h, 480);
+    EXPECT_EQ(screen->format->BitsPerPixel, 32);
+    for (SDL_Surface *image : {back, back2, back3, back4, back5, midring, ring, ball, ball2,
+                               paddle, paddle2, paddle3, paddle4, paddle5, icon})
+        EXPECT_NE(image, nullptr);
+    for (Mix_Chunk *chunk : {hit_paddle, hit_wall, win_snd, lose_snd, menu_snd, click_snd})
+        EXPECT_NE(chunk, nullptr);
+    for (Font *font : {Font1, Font2, Font3, Font4}) EXPECT_NE(font, nullptr);
+    EXPECT_EQ(GetCurrentFont(), Font3);
+    EXPECT_TRUE(icon->flags & SDL_SRCCOLORKEY);
+    EXPECT_EQ(icon->format->colorkey, 0u);
+
+    // The tick timer runs from the end of start-up on.
+    for (int waited = 0; timern2 == 0 && waited < 5000; waited += 10) SDL_Delay(10);
+    EXPECT_GT(timern2, 0);
+}
+
+// Copies the game's data into a fresh folder, less the files named, and enters it.
+static void enter_data_copy_without(const std::string &missing) {
+    char dir[] = "/tmp/tavlo-data-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string copy = std::string("cp -r '") + TAVLO_SOURCE_DIR + "/Graphics' '" +
+                       TAVLO_SOURCE_DIR + "/Sound' " + dir + " && rm -f " + dir + "/" + missing;
+    ASSERT_EQ(system(copy.c_str()), 0);
+    ASSERT_EQ(chdir(dir), 0);
+}
+
+TEST(StartupDeathTest, MissingImageOrFontNamesItAndEndsWithStatusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char *file : {"Graphics/back3.bmp", "Graphics/ring.bmp", "Graphics/font02.bmp",
+                             "Graphics/font01.png"}) {
+        EXPECT_EXIT(
+            {
+                enter_data_copy_without(file);
+                MainVars m;
+                char name[] = "tavlo";
+                char *argv[] = {name, nullptr};
+                // The message goes to standard output; the death test reads standard error.
+                dup2(1, 2);
+                startup(1, argv, m);
+                exit(0);
+            },
+            testing::ExitedWithCode(1), std::string("Unable to load ") + file)
+            << file;
+    }
+}
+
+TEST(Startup, MissingSoundsStaySilent) {
+    enter_data_copy_without("Sound/win.wav Sound/hit.wav");
+    MainVars m;
+    char name[] = "tavlo";
+    char *argv[] = {name, nullptr};
+    startup(1, argv, m);
+    EXPECT_EQ(win_snd, nullptr);
+    EXPECT_EQ(hit_paddle, nullptr);
+    EXPECT_NE(lose_snd, nullptr);
+    play_sound(win_snd); // an empty handle plays nothing and must not crash
+}
+
+TEST(StartupDeathTest, MissingIconOnlyCostsTheIcon) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            enter_data_copy_without("Graphics/tavloicon.png");
+            MainVars m;
+            char name[] = "tavlo";
+            char *argv[] = {name, nullptr};
+            startup(1, argv, m);
+            exit(icon == nullptr && screen != nullptr ? 7 : 8);
+        },
+        testing::ExitedWithCode(7), "tavloicon.png");
 }

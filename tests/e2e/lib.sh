@@ -1,0 +1,132 @@
+# Helpers for the end-to-end tests: a private Xvfb, the real game window, XTEST input through
+# xdotool and 8-bit pixel samples through ImageMagick. Source it, then call e2e_start_x.
+#
+# The scripts run from the project root (where Graphics/ and Sound/ are) and get the game
+# binary as their first argument; wm_close (built beside the tests) is found through WM_CLOSE.
+
+GAME=${1:?usage: $0 GAME-BINARY}
+E2E_TMP=$(mktemp -d)
+E2E_PIDS=()
+XVFB_PID=
+WIN_NAME="Tavlo v0.6"
+
+e2e_cleanup() {
+    for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() {
+    echo "FAIL: $*"
+    for f in "$E2E_TMP"/game*.out; do
+        [ -f "$f" ] && { echo "--- $f"; cat "$f"; }
+    done
+    if [ -n "${E2E_KEEP:-}" ]; then
+        import -window root "$E2E_KEEP" 2>/dev/null && echo "screenshot in $E2E_KEEP"
+    fi
+    exit 1
+}
+
+# Starts Xvfb on the first free display number and exports DISPLAY.
+e2e_start_x() {
+    local n
+    for n in $(seq 91 160); do
+        [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+        XVFB_PID=$!
+        export DISPLAY=":$n"
+        local i
+        for i in $(seq 50); do
+            xdpyinfo >/dev/null 2>&1 && return 0
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$XVFB_PID" 2>/dev/null
+        XVFB_PID=
+    done
+    e2e_fail "no Xvfb display could be started"
+}
+
+# Starts the game with the given arguments; its pid is left in GAME_PID and its console
+# output in $E2E_TMP/game.<pid>.out.
+e2e_launch() {
+    SDL_AUDIODRIVER=dummy "$GAME" "$@" >"$E2E_TMP/game.launch.out" 2>&1 &
+    GAME_PID=$!
+    mv "$E2E_TMP/game.launch.out" "$E2E_TMP/game.$GAME_PID.out"
+    E2E_PIDS+=("$GAME_PID")
+}
+
+# The console output of a game process so far.
+e2e_output() { cat "$E2E_TMP/game.$1.out" 2>/dev/null; }
+
+# Waits (up to 10 s) for the window of the game process PID and prints its id.
+e2e_wait_window() {
+    local pid=$1 i id
+    for i in $(seq 100); do
+        id=$(xdotool search --pid "$pid" --name "^$WIN_NAME\$" 2>/dev/null | head -1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# The window's top-left corner on the screen, as "X Y".
+e2e_origin() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        END {print x, y}'
+}
+
+# Gives the window the keyboard focus, so that XTEST keys reach it.
+e2e_focus() { xdotool windowfocus "$1" 2>/dev/null; sleep 0.2; }
+
+e2e_key() { xdotool key "$@"; sleep 0.3; }
+
+# Moves the pointer to (X, Y) inside window WIN.
+e2e_move() {
+    local o
+    read -r -a o < <(e2e_origin "$1")
+    xdotool mousemove $((o[0] + $2)) $((o[1] + $3))
+    sleep 0.3
+}
+
+e2e_click() { xdotool click 1; sleep 0.3; }
+
+# The colour at (X, Y) inside window WIN, as "R G B" with 8-bit channels.
+e2e_pixel() {
+    local o
+    read -r -a o < <(e2e_origin "$1")
+    import -window root -depth 8 -crop "1x1+$((o[0] + $2))+$((o[1] + $3))" ppm:- 2>/dev/null |
+        tail -c 3 | od -An -tu1 | awk '{print $1, $2, $3}'
+}
+
+# Saves a picture of window WIN.
+e2e_shot() { import -window "$1" "$2"; }
+
+# How many pixels of the W x H box at (X, Y) in window WIN are not black.
+e2e_lit() {
+    local o
+    read -r -a o < <(e2e_origin "$1")
+    import -window root -depth 8 -crop "$4x$5+$((o[0] + $2))+$((o[1] + $3))" txt:- 2>/dev/null |
+        grep -v '^#' | grep -cv '#000000'
+}
+
+# Asks window WIN to close, as a window manager's close button does.
+e2e_close() { "${WM_CLOSE:?WM_CLOSE names the wm_close helper}" "$1"; }
+
+# Waits up to SECONDS for process PID (a child of this shell) to end; leaves its exit status
+# in E2E_STATUS ("timeout" if it is still running). Call it directly, not in $(...).
+e2e_wait_exit() {
+    local pid=$1 secs=$2 i state
+    for i in $(seq $((secs * 10))); do
+        state=$(ps -o stat= -p "$pid" 2>/dev/null)
+        if [ -z "$state" ] || [[ $state == Z* ]]; then
+            wait "$pid"
+            E2E_STATUS=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    E2E_STATUS=timeout
+}
