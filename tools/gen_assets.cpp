@@ -1,2 +1,580 @@
-// Generator of every image, font image and sound of the game. (Placeholder.)
-int main() { return 0; }
+// Makes every image, font image and sound of the game from code, so the data files can be
+// rebuilt byte for byte: gen_assets <output folder> writes Graphics/ and Sound/ below it.
+//
+// No libraries: the BMP, PNG and WAV bytes are written here. Everything is deterministic (no
+// clock, no random source), so a second run gives the same files.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// --- Pictures ---
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Exact black is the colour key of the sprites and the fonts: it marks transparent pixels and
+// nothing else.
+const Rgb KEY = {0, 0, 0};
+
+struct Image {
+    int w, h;
+    std::vector<Rgb> px;
+    Image(int width, int height, Rgb fill = KEY) : w(width), h(height), px(width * height, fill) {}
+    Rgb &at(int x, int y) { return px[y * w + x]; }
+    const Rgb &at(int x, int y) const { return px[y * w + x]; }
+};
+
+int clamp255(double v) {
+    return v < 0 ? 0 : v > 255 ? 255 : static_cast<int>(std::lround(v));
+}
+
+// A visible colour never rounds to the key.
+Rgb visible(double r, double g, double b) {
+    Rgb c = {clamp255(r), clamp255(g), clamp255(b)};
+    if (c.r == 0 && c.g == 0 && c.b == 0) c = {1, 1, 1};
+    return c;
+}
+
+Rgb scaled(Rgb c, double k) {
+    return visible(c.r * k, c.g * k, c.b * k);
+}
+
+Rgb mix(Rgb a, Rgb b, double t) {
+    return visible(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t);
+}
+
+Image crop(const Image &src, int x0, int y0, int w, int h) {
+    Image out(w, h);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            out.at(x, y) = src.at(x0 + x, y0 + y);
+    return out;
+}
+
+// --- File formats ---
+
+using Bytes = std::vector<uint8_t>;
+
+void put16(Bytes &b, uint32_t v) {
+    b.push_back(v & 0xFF);
+    b.push_back((v >> 8) & 0xFF);
+}
+void put32(Bytes &b, uint32_t v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+void put32be(Bytes &b, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.push_back((v >> shift) & 0xFF);
+}
+
+void write_file(const std::filesystem::path &path, const Bytes &bytes) {
+    FILE *f = fopen(path.string().c_str(), "wb");
+    if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) {
+        fprintf(stderr, "gen_assets: cannot write %s\n", path.string().c_str());
+        exit(1);
+    }
+}
+
+// 32-bit BMP in the display's own layout: red, green and blue masks 0xFF0000, 0xFF00, 0xFF
+// and an alpha mask of 0 in a 56-byte header. A plain 32-bit BMP would load with an alpha
+// channel and blend; this one loads opaque and blits without conversion.
+Bytes bmp_bytes(const Image &img) {
+    const uint32_t header = 14 + 56, data = img.w * img.h * 4;
+    Bytes b;
+    b.push_back('B');
+    b.push_back('M');
+    put32(b, header + data);
+    put32(b, 0);
+    put32(b, header);
+    put32(b, 56);
+    put32(b, img.w);
+    put32(b, img.h); // positive: rows stored bottom-up
+    put16(b, 1);
+    put16(b, 32);
+    put32(b, 3); // BI_BITFIELDS
+    put32(b, data);
+    put32(b, 2835); // 72 dpi
+    put32(b, 2835);
+    put32(b, 0);
+    put32(b, 0);
+    put32(b, 0xFF0000);
+    put32(b, 0xFF00);
+    put32(b, 0xFF);
+    put32(b, 0);
+    for (int y = img.h - 1; y >= 0; y--)
+        for (int x = 0; x < img.w; x++) {
+            const Rgb &c = img.at(x, y);
+            put32(b, (c.r << 16) | (c.g << 8) | c.b);
+        }
+    return b;
+}
+
+uint32_t crc32(const uint8_t *p, size_t n) {
+    uint32_t c = 0xFFFFFFFF;
+    for (size_t i = 0; i < n; i++) {
+        c ^= p[i];
+        for (int k = 0; k < 8; k++)
+            c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
+    }
+    return ~c;
+}
+
+uint32_t adler32(const Bytes &data) {
+    uint32_t a = 1, b = 0;
+    for (uint8_t v : data) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    return (b << 16) | a;
+}
+
+void png_chunk(Bytes &out, const char *type, const Bytes &data) {
+    put32be(out, data.size());
+    Bytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    put32be(out, crc32(body.data(), body.size()));
+}
+
+// 8-bit RGB PNG, its image data in stored (uncompressed) deflate blocks.
+Bytes png_bytes(const Image &img) {
+    Bytes raw;
+    for (int y = 0; y < img.h; y++) {
+        raw.push_back(0); // filter: none
+        for (int x = 0; x < img.w; x++) {
+            const Rgb &c = img.at(x, y);
+            raw.push_back(c.r);
+            raw.push_back(c.g);
+            raw.push_back(c.b);
+        }
+    }
+    Bytes z = {0x78, 0x01};
+    const size_t block = 65535;
+    for (size_t pos = 0; pos < raw.size(); pos += block) {
+        const size_t n = std::min(block, raw.size() - pos);
+        z.push_back(pos + n == raw.size() ? 1 : 0);
+        put16(z, n);
+        put16(z, ~n & 0xFFFF);
+        z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + n);
+    }
+    put32be(z, adler32(raw));
+
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    put32be(ihdr, img.w);
+    put32be(ihdr, img.h);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0}); // 8 bits, RGB, deflate, no filter, no interlace
+    png_chunk(out, "IHDR", ihdr);
+    png_chunk(out, "IDAT", z);
+    png_chunk(out, "IEND", {});
+    return out;
+}
+
+// --- The play field ---
+
+const int W = 640, H = 480;
+const int TOP_WALL = 11;     // rows 0 to 10: balls turn when their top is above row 11
+const int BOTTOM_WALL = 469; // rows 469 to 479: a 10-pixel ball turns below row 459
+const int GOAL = 15;         // width of the zone behind each side paddle
+
+const Rgb FIELD_DARK = {9, 22, 34};
+const Rgb FIELD_LIGHT = {20, 44, 60};
+const Rgb MARKING = {58, 96, 120};
+const Rgb WALL = {34, 56, 76};
+const Rgb WALL_EDGE = {130, 196, 226};
+
+// One picture of the whole field: back1 is all of it, and the opaque pieces drawn over it are
+// cut from it, so they join without seams.
+Image compose_field() {
+    Image f(W, H);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            const double dx = (x - 319.5) / 320, dy = (y - 239.5) / 240;
+            const double glow = std::max(0.0, 1 - std::sqrt(dx * dx + dy * dy) / 1.2);
+            // Wide, faint bands across the field give it texture without noise.
+            const double band = ((x / 40) % 2) ? 0.04 : 0;
+            f.at(x, y) = mix(FIELD_DARK, FIELD_LIGHT, glow * glow * 0.9 + band);
+        }
+
+    // Goal zones behind the side paddles, a little darker, with a faint line at their edge.
+    for (int y = TOP_WALL; y < BOTTOM_WALL; y++)
+        for (int x = 0; x < W; x++) {
+            if (x < GOAL || x >= W - GOAL) f.at(x, y) = scaled(f.at(x, y), 0.7);
+            if (x == GOAL - 1 || x == W - GOAL) f.at(x, y) = mix(f.at(x, y), MARKING, 0.5);
+        }
+
+    // Centre circle, its centre at the centre of the field.
+    for (int y = TOP_WALL; y < BOTTOM_WALL; y++)
+        for (int x = 0; x < W; x++) {
+            const double d = std::hypot(x - 319.5, y - 239.5);
+            const double edge = 1.5 - std::fabs(d - 60);
+            if (edge > 0) f.at(x, y) = mix(f.at(x, y), MARKING, std::min(1.0, edge));
+        }
+
+    // Walls: a bevelled band whose bright inner edge is the line the balls turn at.
+    for (int x = 0; x < W; x++) {
+        for (int y = 0; y < TOP_WALL; y++) {
+            const int depth = TOP_WALL - 1 - y; // 0 at the edge facing the field
+            f.at(x, y) = depth == 0 ? WALL_EDGE : mix(WALL, WALL_EDGE, 0.35 / depth);
+        }
+        for (int y = BOTTOM_WALL; y < H; y++) {
+            const int depth = y - BOTTOM_WALL;
+            f.at(x, y) = depth == 0 ? WALL_EDGE : mix(WALL, WALL_EDGE, 0.35 / depth);
+        }
+    }
+    return f;
+}
+
+// The dashed centre line; black is transparent between the dashes.
+Image centre_line() {
+    Image line(10, H);
+    for (int y = TOP_WALL + 4; y < BOTTOM_WALL - 4; y++) {
+        if ((y - TOP_WALL - 4) % 20 >= 12) continue;
+        for (int x = 3; x <= 6; x++)
+            line.at(x, y) = (x == 4) ? mix(MARKING, WALL_EDGE, 0.3) : MARKING;
+    }
+    return line;
+}
+
+// --- Sprites ---
+
+// A rounded bar lit like a cylinder along its length; the corners stay transparent.
+Image make_paddle(int w, int h, Rgb colour) {
+    Image p(w, h);
+    const bool upright = h > w;
+    const double r = 3.5;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const double cx = std::min(std::max(x + 0.5, r), w - r);
+            const double cy = std::min(std::max(y + 0.5, r), h - r);
+            if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) > r) continue;
+            const double across = upright ? (x + 0.5) / w : (y + 0.5) / h; // 0..1
+            const double light = 0.55 + 0.45 * std::sin(across * M_PI) + (across < 0.35 ? 0.15 : 0);
+            p.at(x, y) = scaled(colour, light);
+        }
+    return p;
+}
+
+// A 10-pixel ball lit from the top left.
+Image make_ball(Rgb colour) {
+    Image b(10, 10);
+    for (int y = 0; y < 10; y++)
+        for (int x = 0; x < 10; x++) {
+            const double dx = x + 0.5 - 5, dy = y + 0.5 - 5;
+            if (dx * dx + dy * dy > 25) continue;
+            const double spot = std::hypot(dx + 1.5, dy + 1.5);
+            const double light = 1.05 - 0.1 * std::hypot(dx, dy);
+            b.at(x, y) = spot < 1.6 ? mix(colour, {255, 255, 255}, 0.7) : scaled(colour, light);
+        }
+    return b;
+}
+
+// The bullet-time trail mark: a hollow ring where the ball was. It is drawn 6 pixels above the
+// ball's top, so the ring sits in rows 6 to 15.
+Image make_ring() {
+    Image r(10, 16);
+    for (int y = 0; y < 10; y++)
+        for (int x = 0; x < 10; x++) {
+            const double d = std::hypot(x + 0.5 - 5, y + 0.5 - 5);
+            if (d <= 5 && d >= 3.3) r.at(x, y + 6) = {110, 190, 235};
+        }
+    return r;
+}
+
+// The window icon: a paddle and a ball on a dark tile; black around the tile is transparent.
+Image make_icon() {
+    Image icon(32, 32);
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++) {
+            const double cx = std::min(std::max(x + 0.5, 6.0), 26.0);
+            const double cy = std::min(std::max(y + 0.5, 6.0), 26.0);
+            if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= 6)
+                icon.at(x, y) = mix(FIELD_DARK, FIELD_LIGHT, y / 32.0);
+        }
+    const Image pad = make_paddle(5, 22, {90, 220, 255});
+    for (int y = 0; y < pad.h; y++)
+        for (int x = 0; x < pad.w; x++)
+            if (pad.at(x, y).r || pad.at(x, y).g || pad.at(x, y).b)
+                icon.at(5 + x, 5 + y) = pad.at(x, y);
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++) {
+            const double dx = x + 0.5 - 21, dy = y + 0.5 - 18;
+            if (dx * dx + dy * dy > 36) continue;
+            const double spot = std::hypot(dx + 2, dy + 2);
+            icon.at(x, y) = spot < 2 ? Rgb{255, 250, 220}
+                                     : scaled({255, 214, 70}, 1.05 - 0.08 * std::hypot(dx, dy));
+        }
+    return icon;
+}
+
+// --- Fonts ---
+
+// A 5-column pixel font, one picture per character from '!' to '~': 7 rows above the baseline
+// and 2 below it for descenders, rows separated by blanks.
+const char *const GLYPHS[94] = {
+    "..#.. ..#.. ..#.. ..#.. ..#.. ..... ..#..",             // !
+    ".#.#. .#.#. .#.#. ..... ..... ..... .....",             // "
+    ".#.#. .#.#. ##### .#.#. ##### .#.#. .#.#.",             // #
+    "..#.. .#### #.#.. .###. ..#.# ####. ..#..",             // $
+    "##... ##..# ...#. ..#.. .#... #..## ...##",             // %
+    ".##.. #..#. #.#.. .#... #.#.# #..#. .##.#",             // &
+    "..#.. ..#.. .#... ..... ..... ..... .....",             // '
+    "...#. ..#.. .#... .#... .#... ..#.. ...#.",             // (
+    ".#... ..#.. ...#. ...#. ...#. ..#.. .#...",             // )
+    "..... ..#.. #.#.# .###. #.#.# ..#.. .....",             // *
+    "..... ..#.. ..#.. ##### ..#.. ..#.. .....",             // +
+    "..... ..... ..... ..... ..... .##.. ..#.. .#...",       // ,
+    "..... ..... ..... ##### ..... ..... .....",             // -
+    "..... ..... ..... ..... ..... .##.. .##..",             // .
+    "..... ....# ...#. ..#.. .#... #.... .....",             // /
+    ".###. #...# #..## #.#.# ##..# #...# .###.",             // 0
+    "..#.. .##.. ..#.. ..#.. ..#.. ..#.. .###.",             // 1
+    ".###. #...# ....# ...#. ..#.. .#... #####",             // 2
+    "##### ...#. ..#.. ...#. ....# #...# .###.",             // 3
+    "...#. ..##. .#.#. #..#. ##### ...#. ...#.",             // 4
+    "##### #.... ####. ....# ....# #...# .###.",             // 5
+    "..##. .#... #.... ####. #...# #...# .###.",             // 6
+    "##### ....# ...#. ..#.. .#... .#... .#...",             // 7
+    ".###. #...# #...# .###. #...# #...# .###.",             // 8
+    ".###. #...# #...# .#### ....# ...#. .##..",             // 9
+    "..... .##.. .##.. ..... .##.. .##.. .....",             // :
+    "..... .##.. .##.. ..... .##.. ..#.. .#...",             // ;
+    "...#. ..#.. .#... #.... .#... ..#.. ...#.",             // <
+    "..... ..... ##### ..... ##### ..... .....",             // =
+    ".#... ..#.. ...#. ....# ...#. ..#.. .#...",             // >
+    ".###. #...# ....# ...#. ..#.. ..... ..#..",             // ?
+    ".###. #...# ....# .##.# #.#.# #.#.# .###.",             // @
+    ".###. #...# #...# ##### #...# #...# #...#",             // A
+    "####. #...# #...# ####. #...# #...# ####.",             // B
+    ".###. #...# #.... #.... #.... #...# .###.",             // C
+    "###.. #..#. #...# #...# #...# #..#. ###..",             // D
+    "##### #.... #.... ####. #.... #.... #####",             // E
+    "##### #.... #.... ####. #.... #.... #....",             // F
+    ".###. #...# #.... #.### #...# #...# .####",             // G
+    "#...# #...# #...# ##### #...# #...# #...#",             // H
+    ".###. ..#.. ..#.. ..#.. ..#.. ..#.. .###.",             // I
+    "..### ...#. ...#. ...#. ...#. #..#. .##..",             // J
+    "#...# #..#. #.#.. ##... #.#.. #..#. #...#",             // K
+    "#.... #.... #.... #.... #.... #.... #####",             // L
+    "#...# ##.## #.#.# #.#.# #...# #...# #...#",             // M
+    "#...# #...# ##..# #.#.# #..## #...# #...#",             // N
+    ".###. #...# #...# #...# #...# #...# .###.",             // O
+    "####. #...# #...# ####. #.... #.... #....",             // P
+    ".###. #...# #...# #...# #.#.# #..#. .##.#",             // Q
+    "####. #...# #...# ####. #.#.. #..#. #...#",             // R
+    ".#### #.... #.... .###. ....# ....# ####.",             // S
+    "##### ..#.. ..#.. ..#.. ..#.. ..#.. ..#..",             // T
+    "#...# #...# #...# #...# #...# #...# .###.",             // U
+    "#...# #...# #...# #...# #...# .#.#. ..#..",             // V
+    "#...# #...# #...# #.#.# #.#.# #.#.# .#.#.",             // W
+    "#...# #...# .#.#. ..#.. .#.#. #...# #...#",             // X
+    "#...# #...# .#.#. ..#.. ..#.. ..#.. ..#..",             // Y
+    "##### ....# ...#. ..#.. .#... #.... #####",             // Z
+    ".###. .#... .#... .#... .#... .#... .###.",             // [
+    "..... #.... .#... ..#.. ...#. ....# .....",             // backslash
+    ".###. ...#. ...#. ...#. ...#. ...#. .###.",             // ]
+    "..#.. .#.#. #...# ..... ..... ..... .....",             // ^
+    "..... ..... ..... ..... ..... ..... ..... ..... #####", // _
+    ".#... ..#.. ...#. ..... ..... ..... .....",             // `
+    "..... ..... .###. ....# .#### #...# .####",             // a
+    "#.... #.... #.##. ##..# #...# #...# ####.",             // b
+    "..... ..... .###. #.... #.... #...# .###.",             // c
+    "....# ....# .##.# #..## #...# #...# .####",             // d
+    "..... ..... .###. #...# ##### #.... .###.",             // e
+    "..##. .#..# .#... ###.. .#... .#... .#...",             // f
+    "..... ..... .#### #...# #...# #...# .#### ....# .###.", // g
+    "#.... #.... #.##. ##..# #...# #...# #...#",             // h
+    "..#.. ..... .##.. ..#.. ..#.. ..#.. .###.",             // i
+    "...#. ..... ..##. ...#. ...#. ...#. ...#. #..#. .##..", // j
+    "#.... #.... #..#. #.#.. ##... #.#.. #..#.",             // k
+    ".##.. ..#.. ..#.. ..#.. ..#.. ..#.. .###.",             // l
+    "..... ..... ##.#. #.#.# #.#.# #.#.# #.#.#",             // m
+    "..... ..... #.##. ##..# #...# #...# #...#",             // n
+    "..... ..... .###. #...# #...# #...# .###.",             // o
+    "..... ..... ####. #...# #...# #...# ####. #.... #....", // p
+    "..... ..... .#### #...# #...# #...# .#### ....# ....#", // q
+    "..... ..... #.##. ##..# #.... #.... #....",             // r
+    "..... ..... .###. #.... .###. ....# ####.",             // s
+    ".#... .#... ###.. .#... .#... .#..# ..##.",             // t
+    "..... ..... #...# #...# #...# #..## .##.#",             // u
+    "..... ..... #...# #...# #...# .#.#. ..#..",             // v
+    "..... ..... #...# #...# #.#.# #.#.# .#.#.",             // w
+    "..... ..... #...# .#.#. ..#.. .#.#. #...#",             // x
+    "..... ..... #...# #...# #...# #...# .#### ....# .###.", // y
+    "..... ..... ##### ...#. ..#.. .#... #####",             // z
+    "...#. ..#.. ..#.. .#... ..#.. ..#.. ...#.",             // {
+    "..#.. ..#.. ..#.. ..#.. ..#.. ..#.. ..#..",             // |
+    ".#... ..#.. ..#.. ...#. ..#.. ..#.. .#...",             // }
+    "..... ..... .#... #.#.# ...#. ..... .....",             // ~
+};
+
+const int GLYPH_COLS = 5, GLYPH_ROWS = 9;
+
+bool glyph_bit(int index, int col, int row) {
+    const char *p = GLYPHS[index] + row * (GLYPH_COLS + 1);
+    for (const char *q = GLYPHS[index]; q < p; q++)
+        if (!*q) return false; // a row past the picture's last one is empty
+    return p[col] == '#';
+}
+
+// How the font is scaled: each glyph column is col_w[c] pixels wide and each row row_h pixels
+// tall; every glyph takes advance pixels (the gap between letters included).
+struct FontStyle {
+    int col_w[GLYPH_COLS];
+    int row_h;
+    int advance;
+    int left; // blank columns before the picture
+};
+
+const Rgb MARKER = {255, 0, 255};
+const Rgb INK_TOP = {255, 255, 255};
+const Rgb INK_BOTTOM = {196, 222, 255};
+const Rgb SHADOW = {22, 34, 62};
+
+// The marker-row font image: column 0 and one column between glyphs carry the marker colour in
+// row 0; every other pixel that is not ink or shadow is black, the transparent colour.
+Image make_font(const FontStyle &s) {
+    const int rows = GLYPH_ROWS * s.row_h + 1; // one more row for the shadow
+    Image img(1 + 94 * (s.advance + 1), rows + 1);
+    img.at(0, 0) = MARKER;
+    int col_x[GLYPH_COLS + 1] = {0};
+    for (int c = 0; c < GLYPH_COLS; c++)
+        col_x[c + 1] = col_x[c] + s.col_w[c];
+    for (int g = 0; g < 94; g++) {
+        const int x0 = 1 + g * (s.advance + 1);
+        img.at(x0 + s.advance, 0) = MARKER;
+        Image ink(s.advance, rows);
+        std::vector<bool> on(s.advance * rows, false);
+        for (int row = 0; row < GLYPH_ROWS; row++)
+            for (int c = 0; c < GLYPH_COLS; c++) {
+                if (!glyph_bit(g, c, row)) continue;
+                for (int y = row * s.row_h; y < (row + 1) * s.row_h; y++)
+                    for (int x = s.left + col_x[c]; x < s.left + col_x[c + 1]; x++)
+                        on[y * s.advance + x] = true;
+            }
+        const int cap = 7 * s.row_h;
+        for (int y = 0; y < rows; y++)
+            for (int x = 0; x < s.advance; x++) {
+                Rgb c = KEY;
+                if (on[y * s.advance + x])
+                    c = mix(INK_TOP, INK_BOTTOM, std::min(1.0, y / double(cap)));
+                else if (x > 0 && y > 0 && on[(y - 1) * s.advance + x - 1])
+                    c = SHADOW;
+                img.at(x0 + x, 1 + y) = c;
+            }
+    }
+    return img;
+}
+
+// --- Sounds ---
+
+const int RATE = 44100;
+
+// Stereo 16-bit signed little-endian PCM, the same sample in both channels.
+Bytes wav_bytes(const std::vector<double> &mono) {
+    const uint32_t data = mono.size() * 4;
+    Bytes b = {'R', 'I', 'F', 'F'};
+    put32(b, 36 + data);
+    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put32(b, 16);
+    put16(b, 1); // PCM
+    put16(b, 2);
+    put32(b, RATE);
+    put32(b, RATE * 4);
+    put16(b, 4);
+    put16(b, 16);
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    put32(b, data);
+    for (double v : mono) {
+        const int s = static_cast<int>(std::lround(std::max(-1.0, std::min(1.0, v)) * 32767));
+        put16(b, s & 0xFFFF);
+        put16(b, s & 0xFFFF);
+    }
+    return b;
+}
+
+// One note: a frequency gliding from f0 to f1 over its length, with a short attack and an
+// exponential decay so it starts and ends without a click. bright adds odd harmonics.
+struct Note {
+    double start, length, f0, f1, volume, decay, bright;
+};
+
+std::vector<double> render(const std::vector<Note> &notes) {
+    double total = 0;
+    for (const Note &n : notes)
+        total = std::max(total, n.start + n.length);
+    std::vector<double> out(static_cast<size_t>(total * RATE) + 1, 0.0);
+    for (const Note &n : notes) {
+        double phase = 0;
+        const int first = static_cast<int>(n.start * RATE),
+                  count = static_cast<int>(n.length * RATE);
+        for (int i = 0; i < count; i++) {
+            const double t = double(i) / RATE, u = double(i) / count;
+            const double f = n.f0 + (n.f1 - n.f0) * u;
+            phase += 2 * M_PI * f / RATE;
+            const double attack = std::min(1.0, t / 0.003);
+            const double release = std::min(1.0, (count - i) / (0.004 * RATE));
+            const double env = attack * release * std::exp(-t * n.decay);
+            const double wave =
+                std::sin(phase) + n.bright * (std::sin(3 * phase) / 3 + std::sin(5 * phase) / 5);
+            out[first + i] += n.volume * env * wave;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: gen_assets <output folder>\n");
+        return 1;
+    }
+    namespace fs = std::filesystem;
+    const fs::path gfx = fs::path(argv[1]) / "Graphics", snd = fs::path(argv[1]) / "Sound";
+    fs::create_directories(gfx);
+    fs::create_directories(snd);
+
+    const Image field = compose_field();
+    write_file(gfx / "back1.bmp", bmp_bytes(field));
+    write_file(gfx / "back3.bmp", bmp_bytes(crop(field, 0, 0, W, TOP_WALL)));
+    write_file(gfx / "back2.bmp", bmp_bytes(crop(field, 0, 467, W, H - 467)));
+    write_file(gfx / "back4.bmp", bmp_bytes(crop(field, 625, 0, W - 625, H)));
+    write_file(gfx / "midring.bmp", bmp_bytes(crop(field, 252, 173, 136, 134)));
+    write_file(gfx / "back5.bmp", bmp_bytes(centre_line()));
+    write_file(gfx / "ring.bmp", bmp_bytes(make_ring()));
+
+    const Rgb player = {90, 220, 255}, opponent = {255, 128, 72};
+    write_file(gfx / "ball.bmp", bmp_bytes(make_ball({255, 214, 70})));
+    write_file(gfx / "ball2.bmp", bmp_bytes(make_ball({255, 96, 200})));
+    write_file(gfx / "paddle.bmp", bmp_bytes(make_paddle(10, 50, player)));
+    write_file(gfx / "paddleo.bmp", bmp_bytes(make_paddle(10, 50, opponent)));
+    write_file(gfx / "paddle2.bmp", bmp_bytes(make_paddle(50, 10, opponent)));
+    write_file(gfx / "paddle2o.bmp", bmp_bytes(make_paddle(50, 10, opponent)));
+    write_file(gfx / "paddle5.bmp", bmp_bytes(make_paddle(50, 10, player)));
+    write_file(gfx / "tavloicon.png", png_bytes(make_icon()));
+
+    write_file(gfx / "font02.bmp", bmp_bytes(make_font({{4, 3, 3, 3, 4}, 3, 21, 2})));
+    write_file(gfx / "font01.png", png_bytes(make_font({{3, 2, 2, 2, 3}, 2, 14, 1})));
+
+    write_file(snd / "hit.wav", wav_bytes(render({{0, 0.09, 1050, 760, 0.5, 30, 0.6}})));
+    write_file(snd / "hit2.wav", wav_bytes(render({{0, 0.06, 430, 380, 0.35, 55, 0.2}})));
+    write_file(snd / "win.wav", wav_bytes(render({{0.00, 0.10, 523, 523, 0.3, 14, 0.3},
+                                                  {0.07, 0.10, 659, 659, 0.3, 14, 0.3},
+                                                  {0.14, 0.10, 784, 784, 0.3, 14, 0.3},
+                                                  {0.21, 0.20, 1047, 1047, 0.3, 10, 0.3}})));
+    write_file(snd / "lose.wav", wav_bytes(render({{0.00, 0.12, 392, 385, 0.32, 9, 0.5},
+                                                   {0.11, 0.12, 330, 322, 0.32, 9, 0.5},
+                                                   {0.22, 0.22, 262, 240, 0.32, 7, 0.5}})));
+    write_file(snd / "menu_snd.wav", wav_bytes(render({{0, 0.03, 1500, 1400, 0.2, 90, 0}})));
+    write_file(snd / "click.wav", wav_bytes(render({{0.00, 0.05, 660, 660, 0.3, 30, 0.3},
+                                                    {0.04, 0.08, 990, 990, 0.3, 25, 0.3}})));
+    return 0;
+}
