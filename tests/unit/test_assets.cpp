@@ -1,0 +1,253 @@
+// The generated data files as the game loads them: layouts, sizes, colour keys, the pieces of
+// the field, the fonts and the sound effects.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+Uint32 raw_pixel(const SDL_Surface *s, int px, int py) {
+    Uint32 v = 0;
+    const Uint8 *p =
+        static_cast<const Uint8 *>(s->pixels) + py * s->pitch + px * s->format->BytesPerPixel;
+    memcpy(&v, p, s->format->BytesPerPixel); // little-endian host
+    return v;
+}
+
+Rgb rgb_at(const SDL_Surface *s, int px, int py) {
+    Uint8 r, g, b;
+    SDL_GetRGB(raw_pixel(s, px, py), s->format, &r, &g, &b);
+    return {r, g, b};
+}
+
+bool is_black(const SDL_Surface *s, int px, int py) {
+    return rgb_at(s, px, py) == Rgb{0, 0, 0};
+}
+
+struct ImageCase {
+    const char *name;
+    SDL_Surface *const *image;
+    int w, h;
+    bool keyed;
+    bool solid; // a ball or a paddle: one filled shape
+};
+
+const ImageCase IMAGES[] = {
+    {"back1", &back, 640, 480, false, false},   {"back2", &back2, 640, 13, false, false},
+    {"back3", &back3, 640, 11, false, false},   {"back4", &back4, 15, 480, false, false},
+    {"back5", &back5, 10, 480, true, false},    {"midring", &midring, 136, 134, false, false},
+    {"ring", &ring, 10, 16, true, false},       {"ball", &ball, 10, 10, true, true},
+    {"ball2", &ball2, 10, 10, true, true},      {"paddle", &paddle, 10, 50, true, true},
+    {"paddleo", &paddle2, 10, 50, true, true},  {"paddle2", &paddle3, 50, 10, true, true},
+    {"paddle2o", &paddle4, 50, 10, true, true}, {"paddle5", &paddle5, 50, 10, true, true},
+};
+
+} // namespace
+
+// Every image loads in the display's own layout without an alpha channel: a 32-bit image with
+// an alpha mask would blend instead of copying, and a slower layout is converted on every blit.
+TEST(Assets, ImagesLoadOpaqueAt32BitsWithTheirSizesAndKeys) {
+    boot_game();
+    for (const ImageCase &c : IMAGES) {
+        SCOPED_TRACE(c.name);
+        const SDL_Surface *s = *c.image;
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->format->BitsPerPixel, 32);
+        EXPECT_EQ(s->format->Amask, 0u);
+        EXPECT_EQ(s->w, c.w);
+        EXPECT_EQ(s->h, c.h);
+        EXPECT_EQ((s->flags & SDL_SRCCOLORKEY) != 0, c.keyed);
+        if (c.keyed) {
+            EXPECT_EQ(s->format->colorkey, SDL_MapRGB(s->format, 0, 0, 0));
+        }
+    }
+}
+
+// The opaque background pieces are drawn over back1 without a key: they must be back1's own
+// pixels at the places they are drawn, or the field shows rectangles.
+TEST(Assets, BackgroundPiecesMatchTheFieldWhereTheyAreDrawn) {
+    boot_game();
+    const struct {
+        const char *name;
+        SDL_Surface *const *image;
+        int x, y;
+    } pieces[] = {{"back3", &back3, 0, 0},
+                  {"back2", &back2, 0, 467},
+                  {"back4", &back4, 625, 0},
+                  {"midring", &midring, 252, 173}};
+    for (const auto &p : pieces) {
+        SCOPED_TRACE(p.name);
+        const SDL_Surface *s = *p.image;
+        int differing = 0;
+        for (int py = 0; py < s->h; py++)
+            for (int px = 0; px < s->w; px++)
+                differing += !(rgb_at(s, px, py) == rgb_at(back, p.x + px, p.y + py));
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST(Assets, FieldHasNoKeyBlack) {
+    boot_game();
+    int black = 0;
+    for (int py = 0; py < back->h; py++)
+        for (int px = 0; px < back->w; px++)
+            black += is_black(back, px, py);
+    EXPECT_EQ(black, 0);
+}
+
+// Balls bounce when their top is above row 11 or below row 459: the walls' inner edges (rows
+// 10 and 469) must stand out from the field next to them.
+TEST(Assets, WallEdgesStandOutAtTheBounceLines) {
+    boot_game();
+    auto row_light = [](int py) {
+        long sum = 0;
+        for (int px = 0; px < back->w; px++) {
+            const Rgb c = rgb_at(back, px, py);
+            sum += c.r + c.g + c.b;
+        }
+        return sum / back->w;
+    };
+    EXPECT_GT(row_light(10), 3 * row_light(12));
+    EXPECT_GT(row_light(469), 3 * row_light(467));
+}
+
+// Ball and paddle sprites are solid shapes: black (transparent) only around the outline, never
+// inside it, where a hole would show the field through the sprite.
+TEST(Assets, SpritesAreSolidWithTransparentCorners) {
+    boot_game();
+    for (const ImageCase &c : IMAGES) {
+        if (!c.solid) continue;
+        SCOPED_TRACE(c.name);
+        const SDL_Surface *s = *c.image;
+        EXPECT_TRUE(is_black(s, 0, 0));
+        EXPECT_TRUE(is_black(s, s->w - 1, s->h - 1));
+        EXPECT_FALSE(is_black(s, s->w / 2, s->h / 2));
+        // Along every row and column the visible pixels form one unbroken run.
+        auto runs = [&](int n, auto black_at) {
+            int count = 0;
+            for (int i = 0; i < n; i++)
+                count += !black_at(i) && (i == 0 || black_at(i - 1));
+            return count;
+        };
+        for (int py = 0; py < s->h; py++)
+            EXPECT_LE(runs(s->w, [&](int i) { return is_black(s, i, py); }), 1) << "row " << py;
+        for (int px = 0; px < s->w; px++)
+            EXPECT_LE(runs(s->h, [&](int i) { return is_black(s, px, i); }), 1) << "col " << px;
+    }
+}
+
+TEST(Assets, TrailMarkAndCentreLineHaveVisibleAndTransparentParts) {
+    boot_game();
+    for (const SDL_Surface *s : {ring, back5}) {
+        int black = 0;
+        for (int py = 0; py < s->h; py++)
+            for (int px = 0; px < s->w; px++)
+                black += is_black(s, px, py);
+        EXPECT_GT(black, 0);
+        EXPECT_LT(black, s->w * s->h);
+    }
+}
+
+TEST(Assets, TheTwoBallsDifferClearlyInColour) {
+    boot_game();
+    const Rgb a = rgb_at(ball, 5, 6), b = rgb_at(ball2, 5, 6);
+    EXPECT_GT(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 150);
+}
+
+TEST(Assets, IconHasTransparentCornersAndAPicture) {
+    SDL_Surface *icon_image = load_png(TAVLO_SOURCE_DIR "/Graphics/tavloicon.png");
+    ASSERT_NE(icon_image, nullptr);
+    EXPECT_EQ(icon_image->w, 32);
+    EXPECT_EQ(icon_image->h, 32);
+    EXPECT_EQ(raw_pixel(icon_image, 0, 0), 0u);
+    EXPECT_NE(raw_pixel(icon_image, 16, 16), 0u);
+    SDL_FreeSurface(icon_image);
+}
+
+namespace {
+
+// The picture of one glyph, rows 1 to h - 1, as raw pixel values with the key as 0.
+std::vector<Uint32> glyph_picture(Font *font, int code) {
+    const SDL_Surface *s = font->Image;
+    const Uint32 key = raw_pixel(s, 0, s->h - 1);
+    const SDL_Rect &r = font->Glyphs[code];
+    std::vector<Uint32> out;
+    for (int py = 1; py < s->h; py++)
+        for (int px = r.x; px < r.x + r.w; px++) {
+            const Uint32 v = raw_pixel(s, px, py);
+            out.push_back(v == key ? 0 : v | 0x80000000u);
+        }
+    return out;
+}
+
+} // namespace
+
+// Both fonts cover every printable ASCII character with a picture of its own, on a black
+// transparent colour distinct from the marker colour.
+TEST(Assets, FontsCoverPrintableAsciiWithDistinctGlyphs) {
+    boot_game();
+    for (Font *font : {Font1, Font3}) {
+        const SDL_Surface *s = font->Image;
+        EXPECT_TRUE(is_black(s, 0, s->h - 1));
+        EXPECT_NE(raw_pixel(s, 0, 0), raw_pixel(s, 0, s->h - 1));
+        std::set<std::vector<Uint32>> seen;
+        for (int code = 33; code <= 126; code++) {
+            SCOPED_TRACE(code);
+            ASSERT_GT(CharWidth(font, code), 0);
+            const std::vector<Uint32> picture = glyph_picture(font, code);
+            EXPECT_TRUE(std::any_of(picture.begin(), picture.end(), [](Uint32 v) { return v; }));
+            EXPECT_TRUE(seen.insert(picture).second) << "same picture as an earlier glyph";
+        }
+        EXPECT_EQ(CharWidth(font, 127), 0);
+    }
+}
+
+// The screens place their texts for glyphs about 21 pixels wide and at most 30 rows tall:
+// "Player Wins!" at x 195 is centred on the field, "BT:" at x 18 ends where the count is drawn
+// at x 81, and a menu entry fits its 30-row box.
+TEST(Assets, MainFontMatchesTheScreenLayout) {
+    boot_game();
+    EXPECT_EQ(Font3->Image->format->BitsPerPixel, 32);
+    EXPECT_EQ(Font3->Image->format->Amask, 0u);
+    EXPECT_LE(FontHeight(Font3), 31);
+    EXPECT_NEAR(195 + TextWidthFont(Font3, "Player Wins!") / 2, 320, 8);
+    EXPECT_EQ(18 + TextWidthFont(Font3, "BT:"), 81);
+    EXPECT_LE(TextWidthFont(Font3, "Harder."), 170);
+    EXPECT_LT(FontHeight(Font1), FontHeight(Font3));
+}
+
+// The effects play on a 44100 Hz, 16-bit device: each is in that format, short, and starts and
+// ends at silence so it does not click.
+TEST(Assets, SoundsAreShortCleanPcmAtTheDeviceRate) {
+    const char *files[] = {"hit.wav",  "hit2.wav",     "win.wav",
+                           "lose.wav", "menu_snd.wav", "click.wav"};
+    for (const char *name : files) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(TAVLO_SOURCE_DIR "/Sound/") + name;
+        SDL_AudioSpec spec;
+        Uint8 *data = nullptr;
+        Uint32 length = 0;
+        ASSERT_NE(SDL_LoadWAV(path.c_str(), &spec, &data, &length), nullptr) << SDL_GetError();
+        EXPECT_EQ(spec.freq, 44100);
+        EXPECT_EQ(spec.format, AUDIO_S16LSB);
+        ASSERT_GE(spec.channels, 1);
+        const int frames = length / (2 * spec.channels);
+        EXPECT_GT(frames, 44100 / 100);
+        EXPECT_LT(frames, 44100 / 2);
+        const Sint16 *samples = reinterpret_cast<const Sint16 *>(data);
+        EXPECT_LT(std::abs(samples[0]), 600);
+        EXPECT_LT(std::abs(samples[frames * spec.channels - 1]), 600);
+        int peak = 0;
+        for (int i = 0; i < frames * spec.channels; i++)
+            peak = std::max(peak, std::abs(samples[i]));
+        EXPECT_GT(peak, 3000) << "audible";
+        SDL_FreeWAV(data);
+    }
+}
