@@ -80,7 +80,7 @@ inline std::string RowText(SDL_Surface *surface, int y) {
     return text;
 }
 
-// A row of text from runs of one character, e.g. Run('a', 10) + Run('.', 80).
-inline std::string Run(char c, int n) {
+// A row of text from runs of one character, e.g. Repeat('a', 10) + Repeat('.', 80).
+inline std::string Repeat(char c, int n) {
     return std::string(std::max(n, 0), c);
 }
