@@ -35,9 +35,12 @@ void draw_countdown(MainVars &m);
 void farewell();
 
 // --- rally.cpp: rally set-up and scoring ---
-void init(int pj);
-void win_check(int i);
-void win(int flag);
+void init(int pj);     // a new rally for the mode in play; the random draws are seeded with st
+void win_check(int i); // calls win once if ball i has left the field
+void win(int flag);    // scores (flag: the player won), shows the result, sets up the next rally
+// Whether a ball at (bx, by) has left the field in mode md: -1 while in play, else the flag
+// win takes (1: the player's point, 0: the opponent's; always 0 in Kick-ups).
+int rally_result(int md, float bx, float by);
 
 // --- motion.cpp: the simulation step, ball motion and collisions ---
 void sim_step(MainVars &m);
@@ -46,10 +49,21 @@ void Bounce(int line, int pos);
 void Bounce2(int k);
 void Bounce3(int pos);
 void BounceBalls();
+// The hit tests, on a ball's top-left corner (bx, by). side: line 603 (right) or 20 (left),
+// pos the paddle's centre y. team: k 1 (top) or 2 (bottom), pad the paddle's centre x.
+// kick: pos the Kick-ups paddle's centre x. Balls touch within 12 pixels on both axes.
+bool side_paddle_hit(int line, int pos, float bx, float by);
+bool team_paddle_hit(int k, float pad, float bx, float by);
+bool kick_paddle_hit(int pos, float bx, float by);
+bool balls_touch(float x0, float y0, float x1, float y1);
 
 // --- ai.cpp: the computer paddles ---
-float ai(float target, int i);
-void move_paddles(MainVars &m);
+float ai(float target, int i);  // the Harder step toward ball i's height at x 15 (xs[i] < 0)
+void move_paddles(MainVars &m); // the computer paddles' step of the tick
+// The prediction behind ai: the step that brings a paddle at target to the height of a ball
+// at (px, py) moving (vx, vy) when it reaches x 15, walls included. A ball already at or left
+// of x 15, or not moving left, gives 0: the paddle holds still.
+float ai_predict(float px, float py, float vx, float vy, float target);
 
 // --- bullet.cpp: bullet time ---
 void bullet_start(const MainVars &m); // the key b, when its conditions hold
@@ -61,9 +75,36 @@ void DrawBall(SDL_Surface *surface, int player_top, int opponent_top);
 void draw_field(); // DrawBall(screen, j - 25, trunc(ej[0] - 25)), as every caller does
 
 // --- net.cpp: network roles, quitting and the state exchange ---
+extern int net_timeout_ms; // once the match has begun, how long a receive waits for the peer
 [[noreturn]] void diep(const char *label);
 void start_server();
 void connect_server();
 void net_setup(int argc, char **argv, MainVars &m); // the role set-up for 2 or 3 arguments
 void net_quit(MainVars &m);                         // Esc or q in a network role
 void net_step(MainVars &m);                         // the exchange block of every pass
+
+// --- netproto.cpp: the datagram texts, formatted and read without the socket ---
+const int DATAGRAM_SIZE = 512; // every datagram either way is the whole of buf
+const int QUIT_MARKER = -666;  // field 1 of a datagram that ends the match
+// A received value beyond these leaves its variable as it was: far beyond anything the game
+// sends, and near enough that drawing and extrapolating stay inside int and SDL's 16-bit range.
+const double NET_POSITION_LIMIT = 30000.0; // pixels, either sign: paddle centres, ball corners
+const double NET_SPEED_LIMIT = 1000.0;     // pixels per step, either sign
+// Fields 2 to 11 of a state datagram, in their order on the wire.
+struct StateFields {
+    float x[2], y[2], xs[2], ys[2];
+    int scoree, scorep; // the client's points, then the server's
+};
+// The port argument: decimal digits only, cut to their low 16 bits; 0 when the text is not a
+// number or the cut leaves port 0.
+int parse_port(const char *text);
+// The state text of paddle pj and f into out (size bytes, NUL always written within them).
+void format_state(char *out, size_t size, int pj, const StateFields &f);
+// The server's reading of a paddle datagram: the first len bytes of data (a NUL may end the
+// text sooner) as a decimal integer into paddle; text without digits reads 0. Returns 1 when
+// it is the quit marker, which is stored like any other value.
+int read_paddle(const char *data, size_t len, float &paddle);
+// The client's reading of a state datagram of len bytes: blank-separated fields into paddle
+// and f, in order; a missing field leaves its variable unchanged, and after a quit marker in
+// field 1 (stored, then 1 returned) nothing further is read.
+int read_state(const char *data, size_t len, float &paddle, StateFields &f);

@@ -1,0 +1,89 @@
+// The texts of the network datagrams. Whatever arrives over the network is read as hostile:
+// no byte beyond the received length is looked at, and a number that could not be stored or
+// drawn safely leaves its variable as it was, so one bad datagram cannot crash either copy.
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "game.h"
+
+int parse_port(const char *text) {
+    if (*text == '\0') return 0;
+    unsigned port = 0;
+    for (const char *c = text; *c; c++) {
+        if (*c < '0' || *c > '9') return 0;
+        // Reducing at every digit gives the low 16 bits of numbers of any length.
+        port = (port * 10 + static_cast<unsigned>(*c - '0')) & 0xFFFF;
+    }
+    return static_cast<int>(port);
+}
+
+void format_state(char *out, size_t size, int pj, const StateFields &f) {
+    snprintf(out, size, "%d %f %f %f %f %f %f %f %f %d %d", pj, f.x[0], f.x[1], f.y[0], f.y[1],
+             f.xs[0], f.xs[1], f.ys[0], f.ys[1], f.scoree, f.scorep);
+}
+
+// The received bytes as a C string: ended at the first NUL or after len bytes.
+static void received_text(const char *data, size_t len, char (&text)[DATAGRAM_SIZE + 1]) {
+    size_t n = len < DATAGRAM_SIZE ? len : DATAGRAM_SIZE;
+    memcpy(text, data, n);
+    text[n] = '\0';
+}
+
+// Leading white space, a sign and digits, as the game has always read its integers; text
+// without digits reads 0, and numbers beyond int saturate instead of overflowing.
+static int read_int(const char *text) {
+    long v = strtol(text, nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// Field 1 of either datagram: a paddle centre, or the quit marker.
+static int read_paddle_field(const char *text, float &paddle) {
+    int v = read_int(text);
+    if (v >= -NET_POSITION_LIMIT && v <= NET_POSITION_LIMIT) paddle = static_cast<float>(v);
+    return v == QUIT_MARKER;
+}
+
+// A real field; NaN, infinities and values beyond limit fail the comparison and are dropped.
+static void read_real(const char *text, double limit, float &var) {
+    double v = strtod(text, nullptr);
+    if (std::fabs(v) <= limit) var = static_cast<float>(v);
+}
+
+// A score travels as an integer but is read as a real truncated toward zero; one that would not
+// fit an int is dropped.
+static void read_score(const char *text, int &var) {
+    double v = strtod(text, nullptr);
+    if (v > INT_MIN - 1.0 && v < INT_MAX + 1.0) var = static_cast<int>(v);
+}
+
+int read_paddle(const char *data, size_t len, float &paddle) {
+    char text[DATAGRAM_SIZE + 1];
+    received_text(data, len, text);
+    return read_paddle_field(text, paddle);
+}
+
+int read_state(const char *data, size_t len, float &paddle, StateFields &f) {
+    char text[DATAGRAM_SIZE + 1];
+    received_text(data, len, text);
+    char *rest = nullptr;
+    const char *field = strtok_r(text, " ", &rest);
+    if (!field) return 0;
+    if (read_paddle_field(field, paddle)) return 1;
+
+    float *reals[] = {&f.x[0], &f.x[1], &f.y[0], &f.y[1], &f.xs[0], &f.xs[1], &f.ys[0], &f.ys[1]};
+    for (int i = 0; i < 8; i++) {
+        if (!(field = strtok_r(nullptr, " ", &rest))) return 0;
+        read_real(field, i < 4 ? NET_POSITION_LIMIT : NET_SPEED_LIMIT, *reals[i]);
+    }
+    int *scores[] = {&f.scoree, &f.scorep};
+    for (int *score : scores) {
+        if (!(field = strtok_r(nullptr, " ", &rest))) return 0;
+        read_score(field, *score);
+    }
+    return 0;
+}
