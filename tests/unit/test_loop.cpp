@@ -1,0 +1,579 @@
+// The main loop as a state machine: events pushed into SDL's queue, one pass at a time.
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <ostream>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+enum State { MODE_MENU, LEVEL_MENU, COUNTDOWN, RUNNING, PAUSED, DONE, OTHER };
+
+const char *const STATE_NAMES[] = {"mode menu", "level menu", "countdown", "running",
+                                   "paused",    "done",       "other"};
+
+enum Input { ESC, Q, P, R, SPACE, RETURN, KP_ENTER, CLICK, UP, DOWN, CLOSE };
+
+const char *const INPUT_NAMES[] = {"Esc",   "q",     "p",  "r",    "Space", "Return",
+                                   "Enter", "click", "Up", "Down", "close"};
+
+void push_key(int sym) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = static_cast<SDLKey>(sym);
+    ASSERT_EQ(SDL_PushEvent(&event), 0);
+}
+
+void push_input(Input input) {
+    static const int SYMS[] = {SDLK_ESCAPE, SDLK_q,      SDLK_p,       SDLK_r,
+                               SDLK_SPACE,  SDLK_RETURN, SDLK_KP_ENTER};
+    SDL_Event event{};
+    switch (input) {
+    case CLICK:
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.button = SDL_BUTTON_RIGHT; // any button selects
+        event.button.state = SDL_PRESSED;
+        ASSERT_EQ(SDL_PushEvent(&event), 0);
+        return;
+    case CLOSE:
+        event.type = SDL_QUIT;
+        ASSERT_EQ(SDL_PushEvent(&event), 0);
+        return;
+    case UP:
+        push_key(SDLK_UP);
+        return;
+    case DOWN:
+        push_key(SDLK_DOWN);
+        return;
+    default:
+        push_key(SYMS[input]);
+    }
+}
+
+// The key repeat as SDL reports it: 1 on (1 ms, 1 ms), 0 off, -1 anything else.
+int repeat_setting() {
+    int delay = -1, interval = -1;
+    SDL_GetKeyRepeat(&delay, &interval);
+    if (delay == 1 && interval == 1) return 1;
+    if (delay == 0) return 0;
+    return -1;
+}
+
+class Loop : public ::testing::Test {
+  protected:
+    MainVars m;
+
+    void SetUp() override {
+        boot_game();
+        reset_state();
+        rally_pause_ms = 0;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+        // Balls at rest in mid-field, so a simulation step in a test never ends a rally.
+        x[0] = 300, y[0] = 200, x[1] = 330, y[1] = 260;
+        ej[0] = 240;
+        mouse_to(500, 300); // right of the menu entries
+        j = mj2 = 300;
+    }
+
+    void mouse_to(int px, int py) { SDL_WarpMouse(px, py); }
+
+    void pass() { run_pass(m); }
+
+    void enter(State state) {
+        switch (state) {
+        case LEVEL_MENU:
+            m.level_menu = 1;
+            break;
+        case COUNTDOWN:
+            count = playing = 1;
+            stc = time(nullptr);
+            mode = MODE_NORMAL;
+            break;
+        case RUNNING:
+            m.running = playing = 1;
+            mode = MODE_NORMAL;
+            break;
+        case PAUSED:
+            ppause = playing = 1;
+            mode = MODE_NORMAL;
+            break;
+        default:
+            break;
+        }
+    }
+
+    State state() const {
+        if (m.done) return DONE;
+        const int flags[] = {m.running, ppause, count, playing, m.level_menu};
+        const struct {
+            int running, ppause, count, playing, level_menu;
+            State state;
+        } table[] = {{0, 0, 0, 0, 0, MODE_MENU},
+                     {0, 0, 0, 0, 1, LEVEL_MENU},
+                     {0, 0, 1, 1, 0, COUNTDOWN},
+                     {1, 0, 0, 1, 0, RUNNING},
+                     {0, 1, 0, 1, 0, PAUSED}};
+        for (const auto &row : table) {
+            const int want[] = {row.running, row.ppause, row.count, row.playing, row.level_menu};
+            if (memcmp(flags, want, sizeof flags) == 0) return row.state;
+        }
+        return OTHER;
+    }
+};
+
+// --- Every input in every state ---
+
+struct Transition {
+    State from;
+    Input input;
+    State to;
+    int choice; // highlighted entry afterwards; before, 1 in the mode menu and 3 elsewhere
+    int repeat; // key repeat afterwards: 1 on, 0 off, -1 left as it was
+};
+
+std::ostream &operator<<(std::ostream &os, const Transition &t) {
+    return os << INPUT_NAMES[t.input] << " in " << STATE_NAMES[t.from];
+}
+
+class LoopTransition : public Loop, public ::testing::WithParamInterface<Transition> {};
+
+TEST_P(LoopTransition, OnePass) {
+    const Transition &t = GetParam();
+    enter(t.from);
+    m.choice = t.from == MODE_MENU ? 1 : 3;
+    SDL_EnableKeyRepeat(500, 30); // a setting no key of the game makes
+    push_input(t.input);
+    pass();
+    EXPECT_STREQ(STATE_NAMES[state()], STATE_NAMES[t.to]);
+    EXPECT_EQ(m.choice, t.choice);
+    EXPECT_EQ(repeat_setting(), t.repeat);
+}
+
+const Transition TRANSITIONS[] = {
+    // The mode menu, "Regular." highlighted.
+    {MODE_MENU, ESC, DONE, 1, -1},
+    {MODE_MENU, Q, DONE, 1, -1},
+    {MODE_MENU, P, MODE_MENU, 1, -1},
+    {MODE_MENU, R, MODE_MENU, 1, -1},
+    {MODE_MENU, SPACE, LEVEL_MENU, 1, 0},
+    {MODE_MENU, RETURN, LEVEL_MENU, 1, 0},
+    {MODE_MENU, KP_ENTER, LEVEL_MENU, 1, 0},
+    {MODE_MENU, CLICK, LEVEL_MENU, 1, 0},
+    {MODE_MENU, UP, MODE_MENU, 4, -1},
+    {MODE_MENU, DOWN, MODE_MENU, 2, -1},
+    {MODE_MENU, CLOSE, DONE, 1, -1},
+    // The level menu, "Hard." highlighted.
+    {LEVEL_MENU, ESC, MODE_MENU, 1, 0},
+    {LEVEL_MENU, Q, MODE_MENU, 1, 0},
+    {LEVEL_MENU, P, LEVEL_MENU, 3, -1},
+    {LEVEL_MENU, R, LEVEL_MENU, 3, -1},
+    {LEVEL_MENU, SPACE, COUNTDOWN, 3, 1},
+    {LEVEL_MENU, RETURN, COUNTDOWN, 3, 1},
+    {LEVEL_MENU, KP_ENTER, COUNTDOWN, 3, 1},
+    {LEVEL_MENU, CLICK, COUNTDOWN, 3, 1},
+    {LEVEL_MENU, UP, LEVEL_MENU, 2, -1},
+    {LEVEL_MENU, DOWN, LEVEL_MENU, 4, -1},
+    {LEVEL_MENU, CLOSE, DONE, 3, -1},
+    // The countdown goes on whatever is pressed; Esc only resets the highlight.
+    {COUNTDOWN, ESC, COUNTDOWN, 1, 0},
+    {COUNTDOWN, Q, COUNTDOWN, 1, 0},
+    {COUNTDOWN, P, COUNTDOWN, 3, -1},
+    {COUNTDOWN, R, COUNTDOWN, 3, -1},
+    {COUNTDOWN, SPACE, COUNTDOWN, 3, -1},
+    {COUNTDOWN, RETURN, COUNTDOWN, 3, -1},
+    {COUNTDOWN, KP_ENTER, COUNTDOWN, 3, -1},
+    {COUNTDOWN, CLICK, COUNTDOWN, 3, -1},
+    {COUNTDOWN, UP, COUNTDOWN, 2, -1},
+    {COUNTDOWN, DOWN, COUNTDOWN, 4, -1},
+    {COUNTDOWN, CLOSE, DONE, 3, -1},
+    // Play running.
+    {RUNNING, ESC, MODE_MENU, 1, 0},
+    {RUNNING, Q, MODE_MENU, 1, 0},
+    {RUNNING, P, PAUSED, 3, 0},
+    {RUNNING, R, COUNTDOWN, 3, 1},
+    {RUNNING, SPACE, RUNNING, 3, -1},
+    {RUNNING, RETURN, RUNNING, 3, -1},
+    {RUNNING, KP_ENTER, RUNNING, 3, -1},
+    {RUNNING, CLICK, RUNNING, 3, -1},
+    {RUNNING, UP, RUNNING, 2, -1},
+    {RUNNING, DOWN, RUNNING, 4, -1},
+    {RUNNING, CLOSE, DONE, 3, -1},
+    // The pause screen stays until p.
+    {PAUSED, ESC, PAUSED, 1, 0},
+    {PAUSED, Q, PAUSED, 1, 0},
+    {PAUSED, P, RUNNING, 3, 1},
+    {PAUSED, R, PAUSED, 3, -1},
+    {PAUSED, SPACE, PAUSED, 3, -1},
+    {PAUSED, RETURN, PAUSED, 3, -1},
+    {PAUSED, KP_ENTER, PAUSED, 3, -1},
+    {PAUSED, CLICK, PAUSED, 3, -1},
+    {PAUSED, UP, PAUSED, 2, -1},
+    {PAUSED, DOWN, PAUSED, 4, -1},
+    {PAUSED, CLOSE, DONE, 3, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryInput, LoopTransition, ::testing::ValuesIn(TRANSITIONS));
+
+// --- Leaving and restarting a match ---
+
+TEST_F(Loop, EscWhileRunningEndsTheMatchWithBothScoresZero) {
+    enter(RUNNING);
+    scorep = 4, scoree = 7;
+    push_key(SDLK_ESCAPE);
+    pass();
+    EXPECT_EQ(state(), MODE_MENU);
+    EXPECT_EQ(scorep, 0);
+    EXPECT_EQ(scoree, 0);
+}
+
+TEST_F(Loop, EscWhilePausedKeepsTheScoresAndPIsPlayAgain) {
+    enter(PAUSED);
+    scorep = 4, scoree = 7;
+    push_key(SDLK_ESCAPE);
+    pass();
+    push_key(SDLK_p);
+    pass();
+    EXPECT_EQ(state(), RUNNING);
+    EXPECT_EQ(scorep, 4);
+    EXPECT_EQ(scoree, 7);
+}
+
+TEST_F(Loop, RestartZeroesTheScoresAndKeepsModeAndCharges) {
+    enter(RUNNING);
+    mode = MODE_HARD;
+    scorep = 4, scoree = 7, bav = 2, btc = 1, btime = 1, timerc = 9;
+    const time_t before = time(nullptr);
+    push_key(SDLK_r);
+    pass();
+    EXPECT_EQ(state(), COUNTDOWN);
+    EXPECT_EQ(scorep, 0);
+    EXPECT_EQ(scoree, 0);
+    EXPECT_EQ(btime, 0);
+    EXPECT_EQ(mode, MODE_HARD);
+    EXPECT_EQ(bav, 2);
+    EXPECT_EQ(btc, 1);
+    EXPECT_GE(stc, before);
+    EXPECT_GE(st, before);
+    EXPECT_LE(timerc, 1); // the countdown screen of the same pass reads the clock again
+}
+
+// --- Network roles: the quit key goes to the peer, not to the menus ---
+
+TEST_F(Loop, EscInANetworkRoleSendsTheQuitMarker) {
+    for (int role : {ROLE_SERVER, ROLE_CLIENT}) {
+        SCOPED_TRACE(role == ROLE_SERVER ? "server" : "client");
+        m = MainVars();
+        enter(RUNNING);
+        mode = MODE_NETWORK;
+        server = role;
+        sr = 1; // the server's next step is a send, so it does not wait for the client
+        scorep = 3;
+        const int peer = socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GE(peer, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(peer, reinterpret_cast<sockaddr *>(&at), sizeof at), 0);
+        socklen_t len = sizeof at;
+        ASSERT_EQ(getsockname(peer, reinterpret_cast<sockaddr *>(&at), &len), 0);
+        s = socket(AF_INET, SOCK_DGRAM, 0);
+        si_other = at;
+        slen = sizeof at;
+
+        handle_key(SDLK_q, m);
+        EXPECT_EQ(m.done, 1);
+        EXPECT_EQ(m.running, 1); // not the local Esc: the match is not left first
+        EXPECT_EQ(scorep, 3);
+        char got[512] = {};
+        EXPECT_EQ(recv(peer, got, sizeof got, MSG_DONTWAIT), 512);
+        EXPECT_STREQ(got, "-666");
+        close(peer);
+    }
+}
+
+// --- Up and Down ---
+
+TEST_F(Loop, UpAndDownWrapTheHighlight) {
+    const struct {
+        int from, key, to;
+    } cases[] = {{1, SDLK_UP, 4}, {4, SDLK_DOWN, 1}, {2, SDLK_UP, 1}, {3, SDLK_DOWN, 4}};
+    for (const auto &c : cases) {
+        m.choice = c.from;
+        push_key(c.key);
+        pass();
+        EXPECT_EQ(m.choice, c.to) << "from " << c.from;
+    }
+}
+
+// While play runs the pointer is held on the paddle whenever the window lacks focus, as it
+// does on the dummy driver; the countdown and the pause leave it free.
+TEST_F(Loop, ArrowsMoveThePaddleSevenWhileTheMouseRests) {
+    for (State st : {COUNTDOWN, PAUSED}) {
+        SCOPED_TRACE(STATE_NAMES[st]);
+        SetUp();
+        m = MainVars();
+        enter(st);
+        pass();
+        push_key(SDLK_UP);
+        pass();
+        EXPECT_EQ(j, 293);
+        push_key(SDLK_DOWN);
+        push_key(SDLK_DOWN);
+        pass();
+        EXPECT_EQ(j, 307);
+        pass(); // the mouse has not moved: the paddle stays where the keys put it
+        EXPECT_EQ(j, 307);
+        mouse_to(500, 250);
+        pass();
+        EXPECT_EQ(j, 250);
+    }
+}
+
+TEST_F(Loop, RunningWithoutFocusHoldsThePointerOnThePaddle) {
+    ASSERT_NE(SDL_GetAppState(), SDL_APPMOUSEFOCUS | SDL_APPINPUTFOCUS | SDL_APPACTIVE);
+    pass(); // the menu takes the mouse x
+    enter(RUNNING);
+    mouse_to(100, 100);
+    pass();
+    EXPECT_EQ(j, 300);
+    EXPECT_EQ(m.mouse_x, 500);
+    push_key(SDLK_UP);
+    pass();
+    pass();
+    EXPECT_EQ(j, 293);
+    int px = 0, py = 0;
+    SDL_GetMouseState(&px, &py);
+    EXPECT_EQ(px, 500);
+    EXPECT_EQ(py, 293);
+
+    push_key(SDLK_p); // paused: the pointer is free again
+    pass();
+    mouse_to(100, 100);
+    pass();
+    EXPECT_EQ(j, 100);
+}
+
+TEST_F(Loop, ArrowsInTheMenusLeaveThePaddle) {
+    push_key(SDLK_UP);
+    pass();
+    EXPECT_EQ(j, 300);
+}
+
+TEST_F(Loop, ArrowStepsStopAtTheClamps) {
+    enter(PAUSED);
+    const struct {
+        int start, key, after;
+    } cases[] = {
+        {40, SDLK_UP, 37}, {441, SDLK_DOWN, 444}, {44, SDLK_UP, 37}, {437, SDLK_DOWN, 444}};
+    for (const auto &c : cases) {
+        j = c.start;
+        push_key(c.key);
+        pass();
+        EXPECT_EQ(j, c.after) << "from " << c.start;
+    }
+}
+
+// --- The mouse reading and the clamps ---
+
+TEST_F(Loop, PaddleTakesTheMouseOnlyWhenItMovedVertically) {
+    pass();
+    j = 100; // as if moved by the keys
+    mouse_to(450, 300);
+    pass();
+    EXPECT_EQ(j, 100) << "a horizontal move keeps the paddle";
+    EXPECT_EQ(m.mouse_x, 450);
+    mouse_to(450, 301);
+    pass();
+    EXPECT_EQ(j, 301);
+    EXPECT_EQ(mj2, 301);
+}
+
+TEST_F(Loop, ClampsRunInEveryStateAndSpareKickupsOpponent) {
+    const struct {
+        int mx, my, mode;
+        float ej0;
+        int mi, mouse_x, j;
+        float ej0_after;
+    } cases[] = {
+        {10, 20, MODE_NORMAL, 500.0f, 37, 10, 37, 439.0f},
+        {630, 470, MODE_NORMAL, 10.0f, 604, 630, 444, 40.0f},
+        {37, 37, MODE_HARDER, 40.0f, 37, 37, 37, 40.0f},
+        {604, 444, MODE_EASY, 439.0f, 604, 604, 444, 439.0f},
+        {36, 445, MODE_TWO_VS_TWO, 439.5f, 37, 36, 444, 439.0f},
+        {605, 36, MODE_HARD, 39.5f, 604, 605, 37, 40.0f},
+        {10, 20, MODE_KICKUPS, 500.0f, 37, 10, 37, 500.0f},
+        {10, 20, MODE_KICKUPS, -5.0f, 37, 10, 37, -5.0f},
+    };
+    for (const auto &c : cases) {
+        mode = c.mode;
+        ej[0] = c.ej0;
+        mouse_to(c.mx, c.my);
+        pass();
+        EXPECT_EQ(mi, c.mi) << c.mx << "," << c.my;
+        EXPECT_EQ(m.mouse_x, c.mouse_x) << c.mx << "," << c.my;
+        EXPECT_EQ(j, c.j) << c.mx << "," << c.my;
+        EXPECT_EQ(ej[0], c.ej0_after) << c.mx << "," << c.my << " mode " << c.mode;
+    }
+}
+
+// --- Menus through the loop ---
+
+TEST_F(Loop, HoverHighlightsTheEntryUnderThePointer) {
+    mouse_to(250, 285);
+    pass();
+    EXPECT_EQ(m.choice, 3);
+    mouse_to(250, 235); // between two entries: the highlight stays
+    pass();
+    EXPECT_EQ(m.choice, 3);
+    mouse_to(371, 205);
+    pass();
+    EXPECT_EQ(m.choice, 3);
+    mouse_to(370, 205);
+    pass();
+    EXPECT_EQ(m.choice, 1);
+}
+
+TEST_F(Loop, HoverDoesNothingOnceAMatchIsSetUp) {
+    for (State st : {COUNTDOWN, RUNNING, PAUSED}) {
+        SCOPED_TRACE(STATE_NAMES[st]);
+        SetUp();
+        m = MainVars();
+        enter(st);
+        mouse_to(250, 285);
+        pass();
+        EXPECT_EQ(m.choice, 1);
+    }
+}
+
+TEST_F(Loop, MenuPathsStartTheirModes) {
+    const struct {
+        const char *path;
+        int first, second; // entries selected in the mode menu, then the level menu
+        int mode;
+    } cases[] = {{"Regular. Easy.", 1, 1, MODE_EASY}, {"Regular. Normal.", 1, 2, MODE_NORMAL},
+                 {"Regular. Hard.", 1, 3, MODE_HARD}, {"Regular. Harder.", 1, 4, MODE_HARDER},
+                 {"Kickups.", 2, 0, MODE_KICKUPS},    {"2 vs 2.", 3, 0, MODE_TWO_VS_TWO}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        SetUp();
+        m = MainVars();
+        mode = 7; // none of the game's
+        for (int entry : {c.first, c.second}) {
+            if (!entry) continue;
+            while (m.choice != entry) {
+                push_key(SDLK_DOWN);
+                pass();
+            }
+            push_key(SDLK_RETURN);
+            pass();
+        }
+        EXPECT_EQ(state(), COUNTDOWN);
+        EXPECT_EQ(mode, c.mode);
+    }
+}
+
+TEST_F(Loop, ExitEntryEndsWithoutAMatch) {
+    mode = 7; // none of the game's
+    m.choice = 4;
+    push_key(SDLK_SPACE);
+    pass();
+    EXPECT_EQ(m.done, 1);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(playing, 0);
+    EXPECT_EQ(mode, 7);
+}
+
+// --- The countdown ---
+
+TEST_F(Loop, CountdownRunsUntilTheClockReadsStcPlusFour) {
+    const struct {
+        int ago; // seconds since stc
+        State state;
+        int timerc;
+    } cases[] = {
+        {0, COUNTDOWN, 0}, {1, COUNTDOWN, 1}, {3, COUNTDOWN, 3}, {4, RUNNING, 4}, {9, RUNNING, 9}};
+    for (const auto &c : cases) {
+        SetUp();
+        m = MainVars();
+        enter(COUNTDOWN);
+        const time_t now = time(nullptr);
+        stc = now - c.ago;
+        pass();
+        EXPECT_STREQ(STATE_NAMES[state()], STATE_NAMES[c.state]) << c.ago << " s";
+        EXPECT_GE(timerc, c.timerc) << c.ago << " s"; // the clock may tick during the pass
+        EXPECT_LE(timerc, c.timerc + 1) << c.ago << " s";
+        if (c.state == RUNNING) {
+            EXPECT_GE(st, now);
+        }
+    }
+}
+
+// --- Toggles ---
+
+TEST_F(Loop, SecondToggleWithinTheRearmTimeIsIgnored) {
+    const struct {
+        int key;
+        int *flag;
+        int first;
+    } cases[] = {{SDLK_s, &sound, 1}, {SDLK_s, &sound, 0}, {SDLK_f, &full, 0}};
+    for (const auto &c : cases) {
+        spress = 1;
+        *c.flag = c.first;
+        handle_key(c.key, m);
+        EXPECT_EQ(*c.flag, !c.first);
+        EXPECT_EQ(spress, 0);
+        handle_key(c.key, m);
+        EXPECT_EQ(*c.flag, !c.first) << "changed twice";
+    }
+}
+
+TEST_F(Loop, SoundToggleDisarmsFullScreenToo) {
+    handle_key(SDLK_s, m);
+    handle_key(SDLK_f, m);
+    EXPECT_EQ(sound, 0);
+    EXPECT_EQ(full, 0);
+}
+
+TEST_F(Loop, FullScreenOnPutsThePointerOnThePaddle) {
+    m.mouse_x = 123;
+    j = 234;
+    handle_key(SDLK_f, m);
+    int px = 0, py = 0;
+    SDL_GetMouseState(&px, &py);
+    EXPECT_EQ(px, 123);
+    EXPECT_EQ(py, 234);
+}
+
+TEST_F(Loop, BulletTimeKeyWorksOutsidePlayToo) {
+    mode = MODE_NORMAL;
+    bav = 2;
+    xs[0] = 3, xs[1] = -6;
+    SDL_EnableKeyRepeat(1, 1);
+    push_key(SDLK_b);
+    pass();
+    EXPECT_EQ(btime, 1);
+    EXPECT_EQ(bav, 1);
+    EXPECT_EQ(repeat_setting(), 0);
+}
+
+// --- The end of the loop ---
+
+TEST_F(Loop, MainLoopEndsAfterThePassThatSetsDone) {
+    push_key(SDLK_DOWN);
+    push_key(SDLK_ESCAPE);
+    push_key(SDLK_DOWN); // handled in the same pass as Esc
+    main_loop(m);
+    EXPECT_EQ(m.done, 1);
+    EXPECT_EQ(m.choice, 3);
+}
+
+} // namespace
