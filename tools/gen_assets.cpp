@@ -187,8 +187,19 @@ const int GOAL = 15;         // width of the zone behind each side paddle
 const Rgb FIELD_DARK = {9, 22, 34};
 const Rgb FIELD_LIGHT = {20, 44, 60};
 const Rgb MARKING = {58, 96, 120};
-const Rgb WALL = {34, 56, 76};
+const Rgb WALL = {42, 68, 92};
 const Rgb WALL_EDGE = {130, 196, 226};
+
+// A wall made of panels; depth counts the rows from the edge that faces the field (0) outward.
+Rgb wall_pixel(int x, int depth) {
+    if (depth == 0) return WALL_EDGE;
+    if (depth == 1) return mix(WALL, WALL_EDGE, 0.4);
+    const Rgb panel = mix(WALL, WALL_EDGE, 0.12 - 0.012 * depth);
+    const int seam = x % 64;
+    if (depth < 10 && seam == 0) return scaled(panel, 0.6);
+    if (depth < 10 && seam == 1) return mix(panel, WALL_EDGE, 0.15);
+    return panel;
+}
 
 // One picture of the whole field: back1 is all of it, and the opaque pieces drawn over it are
 // cut from it, so they join without seams.
@@ -220,14 +231,10 @@ Image compose_field() {
 
     // Walls: a bevelled band whose bright inner edge is the line the balls turn at.
     for (int x = 0; x < W; x++) {
-        for (int y = 0; y < TOP_WALL; y++) {
-            const int depth = TOP_WALL - 1 - y; // 0 at the edge facing the field
-            f.at(x, y) = depth == 0 ? WALL_EDGE : mix(WALL, WALL_EDGE, 0.35 / depth);
-        }
-        for (int y = BOTTOM_WALL; y < H; y++) {
-            const int depth = y - BOTTOM_WALL;
-            f.at(x, y) = depth == 0 ? WALL_EDGE : mix(WALL, WALL_EDGE, 0.35 / depth);
-        }
+        for (int y = 0; y < TOP_WALL; y++)
+            f.at(x, y) = wall_pixel(x, TOP_WALL - 1 - y);
+        for (int y = BOTTOM_WALL; y < H; y++)
+            f.at(x, y) = wall_pixel(x, y - BOTTOM_WALL);
     }
     return f;
 }
@@ -245,33 +252,40 @@ Image centre_line() {
 
 // --- Sprites ---
 
+// Whether pixel (x, y) of a w x h rectangle with corners rounded to radius r is inside it.
+bool inside_rounded(int x, int y, int w, int h, double r) {
+    const double cx = std::min(std::max(x + 0.5, r), w - r);
+    const double cy = std::min(std::max(y + 0.5, r), h - r);
+    return std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= r;
+}
+
 // A rounded bar lit like a cylinder along its length; the corners stay transparent.
 Image make_paddle(int w, int h, Rgb colour) {
     Image p(w, h);
     const bool upright = h > w;
-    const double r = 3.5;
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
-            const double cx = std::min(std::max(x + 0.5, r), w - r);
-            const double cy = std::min(std::max(y + 0.5, r), h - r);
-            if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) > r) continue;
+            if (!inside_rounded(x, y, w, h, std::min(w, h) * 0.35)) continue;
             const double across = upright ? (x + 0.5) / w : (y + 0.5) / h; // 0..1
-            const double light = 0.55 + 0.45 * std::sin(across * M_PI) + (across < 0.35 ? 0.15 : 0);
+            const double shine = std::exp(-std::pow((across - 0.3) / 0.12, 2));
+            const double light = 0.62 + 0.38 * std::sin(across * M_PI) + 0.25 * shine;
             p.at(x, y) = scaled(colour, light);
         }
     return p;
 }
 
-// A 10-pixel ball lit from the top left.
-Image make_ball(Rgb colour) {
-    Image b(10, 10);
-    for (int y = 0; y < 10; y++)
-        for (int x = 0; x < 10; x++) {
-            const double dx = x + 0.5 - 5, dy = y + 0.5 - 5;
-            if (dx * dx + dy * dy > 25) continue;
-            const double spot = std::hypot(dx + 1.5, dy + 1.5);
-            const double light = 1.05 - 0.1 * std::hypot(dx, dy);
-            b.at(x, y) = spot < 1.6 ? mix(colour, {255, 255, 255}, 0.7) : scaled(colour, light);
+// A ball of the given diameter lit from the top left, with a small highlight.
+Image make_ball(int size, Rgb colour) {
+    Image b(size, size);
+    const double radius = size / 2.0;
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            const double dx = (x + 0.5 - radius) / radius, dy = (y + 0.5 - radius) / radius;
+            const double d = std::hypot(dx, dy);
+            if (d > 1) continue;
+            const double spot = std::hypot(dx + 0.3, dy + 0.3);
+            b.at(x, y) =
+                spot < 0.32 ? mix(colour, {255, 255, 255}, 0.7) : scaled(colour, 1.12 - 0.3 * d);
         }
     return b;
 }
@@ -288,29 +302,31 @@ Image make_ring() {
     return r;
 }
 
+// Copies the visible (non-key) pixels of a sprite onto a picture.
+void paste(Image &dst, const Image &sprite, int x0, int y0) {
+    for (int y = 0; y < sprite.h; y++)
+        for (int x = 0; x < sprite.w; x++) {
+            const Rgb &c = sprite.at(x, y);
+            if (c.r || c.g || c.b) dst.at(x0 + x, y0 + y) = c;
+        }
+}
+
+const Rgb PLAYER = {90, 220, 255};
+const Rgb OPPONENT = {255, 128, 72};
+const Rgb BALL0 = {255, 206, 60};
+const Rgb BALL1 = {255, 96, 200};
+
 // The window icon: a paddle and a ball on a dark tile; black around the tile is transparent.
 Image make_icon() {
     Image icon(32, 32);
     for (int y = 0; y < 32; y++)
-        for (int x = 0; x < 32; x++) {
-            const double cx = std::min(std::max(x + 0.5, 6.0), 26.0);
-            const double cy = std::min(std::max(y + 0.5, 6.0), 26.0);
-            if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= 6)
-                icon.at(x, y) = mix(FIELD_DARK, FIELD_LIGHT, y / 32.0);
-        }
-    const Image pad = make_paddle(5, 22, {90, 220, 255});
-    for (int y = 0; y < pad.h; y++)
-        for (int x = 0; x < pad.w; x++)
-            if (pad.at(x, y).r || pad.at(x, y).g || pad.at(x, y).b)
-                icon.at(5 + x, 5 + y) = pad.at(x, y);
-    for (int y = 0; y < 32; y++)
-        for (int x = 0; x < 32; x++) {
-            const double dx = x + 0.5 - 21, dy = y + 0.5 - 18;
-            if (dx * dx + dy * dy > 36) continue;
-            const double spot = std::hypot(dx + 2, dy + 2);
-            icon.at(x, y) = spot < 2 ? Rgb{255, 250, 220}
-                                     : scaled({255, 214, 70}, 1.05 - 0.08 * std::hypot(dx, dy));
-        }
+        for (int x = 0; x < 32; x++)
+            if (inside_rounded(x, y, 32, 32, 6))
+                icon.at(x, y) = mix(FIELD_DARK, FIELD_LIGHT, 0.3 + y / 40.0);
+    for (int x = 3; x < 29; x++)
+        icon.at(x, 3) = icon.at(x, 28) = WALL_EDGE;
+    paste(icon, make_paddle(5, 16, PLAYER), 23, 8);
+    paste(icon, make_ball(10, BALL0), 8, 11);
     return icon;
 }
 
@@ -424,6 +440,23 @@ bool glyph_bit(int index, int col, int row) {
     return p[col] == '#';
 }
 
+// Whether a point of glyph cell (col, row) is inked; u and v run 0 to 1 across and down the
+// cell. A blank cell between two cells that touch only at a corner takes the triangle next to
+// that corner, so diagonal strokes stay joined and look smooth when scaled up.
+bool glyph_ink(int index, int col, int row, double u, double v) {
+    auto bit = [&](int c, int r) {
+        return c >= 0 && c < GLYPH_COLS && r >= 0 && glyph_bit(index, c, r);
+    };
+    if (bit(col, row)) return true;
+    for (int dx : {-1, 1})
+        for (int dy : {-1, 1}) {
+            const double du = dx < 0 ? u : 1 - u, dv = dy < 0 ? v : 1 - v;
+            if (bit(col + dx, row) && bit(col, row + dy) && !bit(col + dx, row + dy) && du + dv < 1)
+                return true;
+        }
+    return false;
+}
+
 // How the font is scaled: each glyph column is col_w[c] pixels wide and each row row_h pixels
 // tall; every glyph takes advance pixels (the gap between letters included).
 struct FontStyle {
@@ -452,13 +485,12 @@ Image make_font(const FontStyle &s) {
         img.at(x0 + s.advance, 0) = MARKER;
         Image ink(s.advance, rows);
         std::vector<bool> on(s.advance * rows, false);
-        for (int row = 0; row < GLYPH_ROWS; row++)
-            for (int c = 0; c < GLYPH_COLS; c++) {
-                if (!glyph_bit(g, c, row)) continue;
-                for (int y = row * s.row_h; y < (row + 1) * s.row_h; y++)
-                    for (int x = s.left + col_x[c]; x < s.left + col_x[c + 1]; x++)
-                        on[y * s.advance + x] = true;
-            }
+        for (int y = 0; y < GLYPH_ROWS * s.row_h; y++)
+            for (int c = 0; c < GLYPH_COLS; c++)
+                for (int x = col_x[c]; x < col_x[c + 1]; x++)
+                    on[y * s.advance + s.left + x] =
+                        glyph_ink(g, c, y / s.row_h, (x - col_x[c] + 0.5) / s.col_w[c],
+                                  (y % s.row_h + 0.5) / s.row_h);
         const int cap = 7 * s.row_h;
         for (int y = 0; y < rows; y++)
             for (int x = 0; x < s.advance; x++) {
@@ -551,14 +583,13 @@ int main(int argc, char **argv) {
     write_file(gfx / "back5.bmp", bmp_bytes(centre_line()));
     write_file(gfx / "ring.bmp", bmp_bytes(make_ring()));
 
-    const Rgb player = {90, 220, 255}, opponent = {255, 128, 72};
-    write_file(gfx / "ball.bmp", bmp_bytes(make_ball({255, 214, 70})));
-    write_file(gfx / "ball2.bmp", bmp_bytes(make_ball({255, 96, 200})));
-    write_file(gfx / "paddle.bmp", bmp_bytes(make_paddle(10, 50, player)));
-    write_file(gfx / "paddleo.bmp", bmp_bytes(make_paddle(10, 50, opponent)));
-    write_file(gfx / "paddle2.bmp", bmp_bytes(make_paddle(50, 10, opponent)));
-    write_file(gfx / "paddle2o.bmp", bmp_bytes(make_paddle(50, 10, opponent)));
-    write_file(gfx / "paddle5.bmp", bmp_bytes(make_paddle(50, 10, player)));
+    write_file(gfx / "ball.bmp", bmp_bytes(make_ball(10, BALL0)));
+    write_file(gfx / "ball2.bmp", bmp_bytes(make_ball(10, BALL1)));
+    write_file(gfx / "paddle.bmp", bmp_bytes(make_paddle(10, 50, PLAYER)));
+    write_file(gfx / "paddleo.bmp", bmp_bytes(make_paddle(10, 50, OPPONENT)));
+    write_file(gfx / "paddle2.bmp", bmp_bytes(make_paddle(50, 10, OPPONENT)));
+    write_file(gfx / "paddle2o.bmp", bmp_bytes(make_paddle(50, 10, OPPONENT)));
+    write_file(gfx / "paddle5.bmp", bmp_bytes(make_paddle(50, 10, PLAYER)));
     write_file(gfx / "tavloicon.png", png_bytes(make_icon()));
 
     write_file(gfx / "font02.bmp", bmp_bytes(make_font({{4, 3, 3, 3, 4}, 3, 21, 2})));
