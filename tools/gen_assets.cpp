@@ -533,9 +533,11 @@ Bytes wav_bytes(const std::vector<double> &mono) {
 }
 
 // One note: a frequency gliding from f0 to f1 over its length, with a short attack and an
-// exponential decay so it starts and ends without a click. bright adds odd harmonics.
+// exponential decay so it starts and ends without a click. bright adds odd harmonics; noise
+// adds a burst of noise at the start that dies away within a few milliseconds, the knock of a
+// hit.
 struct Note {
-    double start, length, f0, f1, volume, decay, bright;
+    double start, length, f0, f1, volume, decay, bright, noise;
 };
 
 std::vector<double> render(const std::vector<Note> &notes) {
@@ -545,6 +547,7 @@ std::vector<double> render(const std::vector<Note> &notes) {
     std::vector<double> out(static_cast<size_t>(total * RATE) + 1, 0.0);
     for (const Note &n : notes) {
         double phase = 0;
+        uint32_t seed = 12345; // a fixed seed: the same noise on every run
         const int first = static_cast<int>(n.start * RATE),
                   count = static_cast<int>(n.length * RATE);
         for (int i = 0; i < count; i++) {
@@ -554,8 +557,11 @@ std::vector<double> render(const std::vector<Note> &notes) {
             const double attack = std::min(1.0, t / 0.003);
             const double release = std::min(1.0, (count - i) / (0.004 * RATE));
             const double env = attack * release * std::exp(-t * n.decay);
-            const double wave =
-                std::sin(phase) + n.bright * (std::sin(3 * phase) / 3 + std::sin(5 * phase) / 5);
+            seed = seed * 1664525 + 1013904223;
+            const double hiss = (seed >> 8) / double(1 << 24) * 2 - 1;
+            const double wave = std::sin(phase) +
+                                n.bright * (std::sin(3 * phase) / 3 + std::sin(5 * phase) / 5) +
+                                n.noise * hiss * std::exp(-t * 400);
             out[first + i] += n.volume * env * wave;
         }
     }
@@ -595,17 +601,28 @@ int main(int argc, char **argv) {
     write_file(gfx / "font02.bmp", bmp_bytes(make_font({{4, 3, 3, 3, 4}, 3, 21, 2})));
     write_file(gfx / "font01.png", png_bytes(make_font({{3, 2, 2, 2, 3}, 2, 14, 1})));
 
-    write_file(snd / "hit.wav", wav_bytes(render({{0, 0.09, 1050, 760, 0.5, 30, 0.6}})));
-    write_file(snd / "hit2.wav", wav_bytes(render({{0, 0.06, 430, 380, 0.35, 55, 0.2}})));
-    write_file(snd / "win.wav", wav_bytes(render({{0.00, 0.10, 523, 523, 0.3, 14, 0.3},
-                                                  {0.07, 0.10, 659, 659, 0.3, 14, 0.3},
-                                                  {0.14, 0.10, 784, 784, 0.3, 14, 0.3},
-                                                  {0.21, 0.20, 1047, 1047, 0.3, 10, 0.3}})));
-    write_file(snd / "lose.wav", wav_bytes(render({{0.00, 0.12, 392, 385, 0.32, 9, 0.5},
-                                                   {0.11, 0.12, 330, 322, 0.32, 9, 0.5},
-                                                   {0.22, 0.22, 262, 240, 0.32, 7, 0.5}})));
-    write_file(snd / "menu_snd.wav", wav_bytes(render({{0, 0.03, 1500, 1400, 0.2, 90, 0}})));
-    write_file(snd / "click.wav", wav_bytes(render({{0.00, 0.05, 660, 660, 0.3, 30, 0.3},
-                                                    {0.04, 0.08, 990, 990, 0.3, 25, 0.3}})));
+    // The paddle hit knocks and rings high; the wall hit is a lower, softer tick; a won rally
+    // rises through a major chord, a lost one falls; menu moves tick, selections blip upward.
+    const struct {
+        const char *file;
+        std::vector<Note> notes;
+    } sounds[] = {
+        {"hit.wav", {{0, 0.09, 1050, 760, 0.45, 30, 0.6, 0.5}}},
+        {"hit2.wav", {{0, 0.06, 430, 380, 0.32, 55, 0.2, 0.4}}},
+        {"win.wav",
+         {{0.00, 0.10, 523, 523, 0.3, 14, 0.3, 0},
+          {0.07, 0.10, 659, 659, 0.3, 14, 0.3, 0},
+          {0.14, 0.10, 784, 784, 0.3, 14, 0.3, 0},
+          {0.21, 0.20, 1047, 1047, 0.3, 10, 0.3, 0}}},
+        {"lose.wav",
+         {{0.00, 0.12, 392, 385, 0.32, 9, 0.5, 0},
+          {0.11, 0.12, 330, 322, 0.32, 9, 0.5, 0},
+          {0.22, 0.22, 262, 240, 0.32, 7, 0.5, 0}}},
+        {"menu_snd.wav", {{0, 0.03, 1500, 1400, 0.2, 90, 0, 0.1}}},
+        {"click.wav",
+         {{0.00, 0.05, 660, 660, 0.3, 30, 0.3, 0}, {0.04, 0.08, 990, 990, 0.3, 25, 0.3, 0}}},
+    };
+    for (const auto &sound : sounds)
+        write_file(snd / sound.file, wav_bytes(render(sound.notes)));
     return 0;
 }
