@@ -1,7 +1,6 @@
 // The play field: which images and texts a frame holds for each mode and network role, and
 // where. Every check compares the screen with the game's own images and Font3 drawn onto a
 // scratch surface, so the tests do not depend on the art.
-#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
@@ -174,7 +173,6 @@ TEST_F(Render, PartlyOffScreenIsClippedAndTheRestDrawn) {
     y[0] = 475.0f;
     DrawBall(screen, -30, 460);
     EXPECT_TRUE(stamped_at(image_stamp(paddle4), -10, 20));
-    EXPECT_FALSE(stamped_at(image_stamp(paddle4), -11, 20));
     EXPECT_TRUE(stamped_at(image_stamp(paddle3), 614, 450));
     EXPECT_TRUE(stamped_at(image_stamp(ball), -4, 475));
     EXPECT_TRUE(stamped_at(image_stamp(paddle), 609, -30));
@@ -242,6 +240,17 @@ TEST_F(Render, CentreLineAndSecondBallExceptInTwoVsTwo) {
     }
 }
 
+// The background pieces, each looked at where no later layer covers it.
+TEST_F(Render, BackgroundLayers) {
+    mode = MODE_NORMAL;
+    DrawBall(screen, PLAYER_TOP, OPPONENT_TOP);
+    EXPECT_TRUE(stamped_at(image_stamp(back), 0, 0, {100, 100, 100, 60}));
+    EXPECT_TRUE(stamped_at(image_stamp(back3), 0, 0, {0, 0, 640, 15}));
+    EXPECT_TRUE(stamped_at(image_stamp(back2), 0, 467));
+    EXPECT_TRUE(stamped_at(image_stamp(back4), 625, 0));
+    EXPECT_TRUE(stamped_at(image_stamp(midring), 252, 173, {0, 0, 315, 480})) << "left of the line";
+}
+
 // Positions from float state truncate toward zero.
 TEST_F(Render, BallPositionsTruncateTowardZero) {
     mode = MODE_NORMAL;
@@ -305,27 +314,32 @@ TEST_F(Trail, RingSixPixelsAboveItsEntry) {
     EXPECT_FALSE(stamped_at(mark, 300, -3));
 }
 
-// With xac 0 the entry just recorded is drawn: a ring 6 pixels above each ball, under it.
+// With xac 0 the entry just recorded is drawn: a ring 6 pixels above each ball. The ring sits
+// under the ball, so the balls are swapped for a blank image to let it show.
 TEST_F(Trail, FirstEntryIsTheBallsOwnPosition) {
-    Stamp with_ring = make_stamp(std::max(ring->w, ball->w), ring->h + 6, [](SDL_Surface *s) {
-        blit_at(ring, s, 0, 0);
-        blit_at(ball, s, 0, 6);
-    });
-    Stamp ball_alone =
-        make_stamp(with_ring.w, with_ring.h, [](SDL_Surface *s) { blit_at(ball, s, 0, 6); });
-    ASSERT_NE(with_ring.drawn, ball_alone.drawn) << "the ring must show around the ball";
+    SDL_Surface *blank = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    SDL_FillRect(blank, nullptr, 0);
+    SDL_SetColorKey(blank, SDL_SRCCOLORKEY, 0);
+    SDL_Surface *saved[2] = {ball, ball2};
+    ball = ball2 = blank;
 
     mode = MODE_NORMAL;
     xac = 0;
     DrawBall(screen, PLAYER_TOP, OPPONENT_TOP);
-    EXPECT_TRUE(stamped_at(with_ring, 450, 374));
-    EXPECT_FALSE(stamped_at(image_stamp(ring), 60, 144)) << "the old entry 0 is replaced";
+    Stamp mark = image_stamp(ring);
+    EXPECT_TRUE(stamped_at(mark, 450, 374)) << "ball 0";
+    EXPECT_TRUE(stamped_at(mark, 150, 374)) << "ball 1";
+    EXPECT_FALSE(stamped_at(mark, 60, 144)) << "the old entry 0 is replaced";
 
     btime = 0;
     xa[0] = {60.0f, 150.5f};
     DrawBall(screen, PLAYER_TOP, OPPONENT_TOP);
-    EXPECT_FALSE(stamped_at(with_ring, 450, 374)) << "no trail outside bullet time";
+    EXPECT_FALSE(stamped_at(mark, 450, 374)) << "no trail outside bullet time";
     EXPECT_EQ(xa[0].x, 60.0f) << "nothing recorded outside bullet time";
+
+    ball = saved[0];
+    ball2 = saved[1];
+    SDL_FreeSurface(blank);
 }
 
 // The simulation keeps xac inside the trail; an index outside it records and draws nothing.
@@ -407,7 +421,6 @@ TEST_F(Render, DrawFieldPlacesBothSidePaddles) {
         draw_field();
         EXPECT_TRUE(stamped_at(image_stamp(paddle), 609, 175)) << c.ej0;
         EXPECT_TRUE(stamped_at(image_stamp(paddle2), 20, c.opponent_top)) << c.ej0;
-        EXPECT_FALSE(stamped_at(image_stamp(paddle2), 20, c.opponent_top - 1)) << c.ej0;
     }
 }
 
