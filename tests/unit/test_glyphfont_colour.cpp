@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "test_glyphfont_fonts.h"
+#include "test_support.h"
 
 namespace {
 
@@ -162,6 +163,38 @@ TEST_F(GlyphFontColour, FontWithoutImageGivesImagelessCopy) {
     PutStringFont(target, copy, 0, 0, "!\"");
     EXPECT_EQ(Pixels(target), before);
     SDL_FreeSurface(target);
+}
+
+// The game's own fonts: a 24-bit PNG and a 32-bit BMP, recoloured at start-up.
+TEST(GlyphFontGameColours, DarkerCopiesOfTheGameFonts) {
+    boot_game();
+    const struct {
+        Font *source, *copy;
+        int factor;
+    } cases[] = {{Font1, Font2, 225}, {Font3, Font4, 155}};
+    for (const auto &c : cases) {
+        SDL_Surface *from = c.source->Image, *to = c.copy->Image;
+        ASSERT_NE(to, nullptr);
+        ASSERT_EQ(to->format->BitsPerPixel, from->format->BitsPerPixel);
+        const Uint32 key = GetPixel(from, 0, from->h - 1);
+        EXPECT_EQ(to->format->colorkey, key);
+        int scaled = 0;
+        for (int y = 0; y < from->h; y++) {
+            for (int x = 0; x < from->w; x++) {
+                const Uint32 pixel = GetPixel(from, x, y);
+                Uint8 r, g, b;
+                SDL_GetRGB(pixel, from->format, &r, &g, &b);
+                const Uint32 expected = pixel == key
+                                            ? key
+                                            : SDL_MapRGB(to->format, r * c.factor / 255,
+                                                         g * c.factor / 255, b * c.factor / 255);
+                ASSERT_EQ(GetPixel(to, x, y), expected)
+                    << "factor " << c.factor << " at " << x << ", " << y;
+                scaled += pixel != key;
+            }
+        }
+        EXPECT_GT(scaled, 0) << "factor " << c.factor;
+    }
 }
 
 } // namespace
