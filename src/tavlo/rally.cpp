@@ -1,6 +1,110 @@
-// Rally set-up and scoring. (Placeholder.)
+// Rally set-up and scoring: placing the balls for a new rally, noticing a ball that has left
+// the field, and scoring it.
+#include <cstdlib>
+
 #include "game.h"
 
-void init(int) {}
-void win_check(int) {}
-void win(int) {}
+// A speed of (r mod range + 4) div 13, negated when the next draw is odd. The division is on
+// ints, so the speeds come out whole.
+static float draw_speed(int range) {
+    float v = (rand() % range + 4) / 13;
+    if (rand() % 3577 % 2 == 1) v = -v;
+    return v;
+}
+
+// 2 vs 2 never starts a ball slower than 4 on either axis; a drawn 0 goes downward/rightward.
+static void at_least_four(float &v) {
+    if (0 <= v && v < 4) v = 4;
+    if (-4 < v && v <= 0) v = -4;
+}
+
+// The order of the draws is part of the game: the same st gives the same rally.
+void init(int pj) {
+    srand(static_cast<unsigned>(st));
+    ej[0] = rand() % 400 + 40;
+    ys[0] = draw_speed(66);
+    ys[1] = draw_speed(36);
+    y[0] = ej[0];
+    x[0] = 50;
+    x[1] = 590;
+    y[1] = pj;
+    if (mode != MODE_TWO_VS_TWO) xs[0] = 5.3;
+    xs[1] = -5.3;
+    bounced = 0;
+    grav = 0.1;
+    ej[1] = 200;
+    ej[2] = 200;
+    if (mode == MODE_TWO_VS_TWO) {
+        xs[0] = draw_speed(80);
+        at_least_four(ys[0]);
+        at_least_four(xs[0]);
+        x[0] = 315;
+        y[0] = 236;
+    }
+    playing = 1;
+    if (mode == MODE_NETWORK) {
+        xs[0] = 13;
+        xs[1] = -13;
+    }
+    if (mode == MODE_KICKUPS) {
+        y[0] = 419;
+        y[1] = 30;
+        ys[0] = -9;
+        ys[1] = 0;
+        xs[0] = draw_speed(70);
+        xs[1] = draw_speed(70);
+        x[0] = rand() % 600 + 24;
+        x[1] = rand() % 600 + 24;
+    }
+}
+
+// Kick-ups loses a ball through the floor only (at 469 it is already gone); the other modes
+// keep a ball that touches a bound exactly. In 2 vs 2 the left and right edges belong to the
+// player's side, the top and bottom edges to the opponents.
+int rally_result(int md, float bx, float by) {
+    if (md == MODE_KICKUPS) return by >= 469 ? 0 : -1;
+    if (md == MODE_TWO_VS_TWO) {
+        if (bx < 10 || bx > 618) return 0;
+        if (by < 14 || by > 456) return 1;
+        return -1;
+    }
+    if (bx < 10) return 1;
+    if (bx > 618) return 0;
+    return -1;
+}
+
+void win_check(int i) {
+    int result = rally_result(mode, x[i], y[i]);
+    if (result >= 0) win(result);
+}
+
+void win(int flag) {
+    df = 6; // the tick's movement stops after the sub-step in progress
+    if (mode == MODE_KICKUPS) {
+        play_sound(lose_snd);
+        PutString(screen, 160, 196, "Don't Let It Fall!");
+    } else if (flag) {
+        scorep += 1;
+        play_sound(win_snd);
+        PutString(screen, 195, 196, "Player Wins!");
+        btc = 0;
+        btime = 0;
+    } else {
+        scoree += 1;
+        play_sound(lose_snd);
+        PutString(screen, 235, 196, "AI Wins!");
+        btc += 1;
+        btime = 0;
+    }
+    // Two opponent points in a row earn a bullet-time charge; a fifth charge is lost.
+    if (btc > 1) {
+        btc = 0;
+        if (bav <= 3) bav += 1;
+    }
+    SDL_UpdateRect(screen, 0, 0, 0, 0);
+    // st still holds the start of the rally just played, so it seeds the next one.
+    init(j);
+    xac = 0;
+    SDL_Delay(rally_pause_ms);
+    st = time(nullptr);
+}

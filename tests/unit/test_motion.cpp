@@ -1,0 +1,344 @@
+// Ball motion and collisions: the paddle and ball hit tests at the ends of their windows, the
+// speed-ups, spins and bounds as the game stores them (double constants, float results), the
+// sub-stepping and its early end, walls, and Kick-ups gravity.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+class Motion : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        boot_game();
+        reset_state();
+        rally_pause_ms = 0;
+        mode = MODE_NORMAL;
+        st = 42;
+        // Ball 1 parked mid-field, clear of every paddle and of ball 0.
+        x[1] = 300;
+        y[1] = 100;
+    }
+    static void place(int i, float bx, float by, float vx, float vy) {
+        x[i] = bx;
+        y[i] = by;
+        xs[i] = vx;
+        ys[i] = vy;
+    }
+};
+
+// Expected floats below are the game's rules worked out in double precision and rounded to
+// single precision once per stored result (for instance -5 * 1.03 -> -5.1500001f, and a spin
+// of 30 px * 0.08 -> 2.4000001f, where a float constant would give 2.39999986f).
+TEST_F(Motion, SidePaddleHits) {
+    const struct {
+        int line, pos;
+        float bx, by, vx, vy;
+        bool hit;
+        float xs_after, ys_after, x_after;
+    } cases[] = {
+        // Right paddle at 240: window 205..265 along y, x from 600 on with no outer limit.
+        {603, 240, 600, 205, 5, 1, true, -5.1500001f, -1.39999998f, 598},
+        {603, 240, 600, 265, 5, 0, true, -5.1500001f, 2.4000001f, 598},
+        {603, 240, 600, 204.99f, 5, 0, false, 5, 0, 600},
+        {603, 240, 600, 265.01f, 5, 0, false, 5, 0, 600},
+        {603, 240, 599.99f, 240, 5, 0, false, 5, 0, 599.99f},
+        {603, 240, 700, 240, 5, 0, true, -5.1500001f, 0.400000006f, 598},
+        // The spin's dead zone, pos - 9 to pos - 1, both ends included.
+        {603, 240, 610, 231, 5, 1, true, -5.1500001f, 1, 598},
+        {603, 240, 610, 239, 5, 1, true, -5.1500001f, 1, 598},
+        {603, 240, 610, 230.9f, 5, 0, true, -5.1500001f, -0.328000486f, 598},
+        {603, 240, 610, 239.1f, 5, 0, true, -5.1500001f, 0.328000486f, 598},
+        // Vertical speed: bounded at 6 downward only.
+        {603, 240, 610, 265, 5, 5.5f, true, -5.1500001f, 6, 598},
+        {603, 240, 610, 205, 5, -5.5f, true, -5.1500001f, -7.9000001f, 598},
+        // Signed 8.8 rule: the right paddle always speeds up, even a ball already moving left.
+        {603, 240, 610, 235, 20, 0, true, -20.6000004f, 0, 598},
+        {603, 240, 610, 235, -3, 0, true, 3.08999991f, 0, 598},
+        // Left paddle at 240: x up to 30, no lower limit; speeds up only below 8.8.
+        {20, 240, 30, 235, -5, 0, true, 5.1500001f, 0, 33},
+        {20, 240, 30.01f, 235, -5, 0, false, -5, 0, 30.01f},
+        {20, 240, -20, 235, -5, 0, true, 5.1500001f, 0, 33},
+        {20, 240, 25, 235, -8.79999924f, 0, true, 9.06399918f, 0, 33},
+        {20, 240, 25, 235, -8.8f, 0, true, 8.8f, 0, 33},
+        {20, 240, 25, 235, -20, 0, true, 20, 0, 33},
+        {20, 240, 25, 204.99f, -5, 0, false, -5, 0, 25},
+    };
+    for (const auto &c : cases) {
+        place(0, c.bx, c.by, c.vx, c.vy);
+        df = 3;
+        Bounce(c.line, c.pos);
+        SCOPED_TRACE(testing::Message() << "line " << c.line << " ball " << c.bx << ", " << c.by
+                                        << " speed " << c.vx << ", " << c.vy);
+        EXPECT_EQ(xs[0], c.xs_after);
+        EXPECT_EQ(ys[0], c.ys_after);
+        EXPECT_EQ(x[0], c.x_after);
+        EXPECT_EQ(df, c.hit ? 6 : 3);
+        EXPECT_EQ(side_paddle_hit(c.line, c.pos, c.bx, c.by), c.hit);
+    }
+}
+
+TEST_F(Motion, BothBallsOnOnePaddleInOneCall) {
+    place(0, 601, 230, 5, 0);
+    place(1, 605, 250, 6, 0);
+    Bounce(603, 240);
+    EXPECT_EQ(x[0], 598);
+    EXPECT_EQ(x[1], 598);
+    EXPECT_LT(xs[0], 0);
+    EXPECT_LT(xs[1], 0);
+}
+
+TEST_F(Motion, TwoVsTwoSidePaddlesIgnoreBallOne) {
+    mode = MODE_TWO_VS_TWO;
+    place(0, 300, 240, 5, 0);
+    place(1, 605, 240, 6, 0);
+    Bounce(603, 240);
+    EXPECT_EQ(xs[1], 6);
+    EXPECT_EQ(x[1], 605);
+}
+
+TEST_F(Motion, TopAndBottomPaddleHits) {
+    mode = MODE_TWO_VS_TWO;
+    const struct {
+        int k;
+        float pad, bx, by, vx, vy;
+        bool hit;
+        float xs_after, ys_after, y_after;
+    } cases[] = {
+        // Top paddle at 200: window 174..234 along x, y below 28; dead zone 200..208.
+        {1, 200, 174, 27, 1, -5, true, -2, 5.0999999f, 30},
+        {1, 200, 234, 27, 1, -5, true, 4, 5.0999999f, 30},
+        {1, 200, 173.9f, 27, 1, -5, false, 1, -5, 27},
+        {1, 200, 234.1f, 27, 1, -5, false, 1, -5, 27},
+        {1, 200, 200, 28, 1, -5, false, 1, -5, 28},
+        {1, 200, 200, 20, 1, -5, true, 1, 5.0999999f, 30},
+        {1, 200, 208, 20, 1, -5, true, 1, 5.0999999f, 30},
+        {1, 200, 204, 20, 1, -10, true, 1, 10, 30},        // 10 is not below 8.8
+        {1, 200, 234, 20, 5, -5, true, 8, 5.0999999f, 30}, // no bound on the spin
+        // Bottom paddle: y above 444; the returned speed is negative, so always sped up.
+        {2, 200, 204, 444.5f, 0, 5, true, 0, -5.0999999f, 442},
+        {2, 200, 204, 444, 0, 5, false, 0, 5, 444},
+        {2, 200, 204, 450, 0, 10, true, 0, -10.1999998f, 442},
+        {2, 200, 174, 450, 0, 5, true, -3, -5.0999999f, 442},
+    };
+    for (const auto &c : cases) {
+        ej[c.k] = c.pad;
+        place(0, c.bx, c.by, c.vx, c.vy);
+        df = 2;
+        btime = 1;
+        Bounce2(c.k);
+        SCOPED_TRACE(testing::Message() << "paddle " << c.k << " ball " << c.bx << ", " << c.by);
+        EXPECT_EQ(xs[0], c.xs_after);
+        EXPECT_EQ(ys[0], c.ys_after);
+        EXPECT_EQ(y[0], c.y_after);
+        EXPECT_EQ(df, c.hit ? 6 : 2);
+        EXPECT_EQ(btime, 1); // only the side paddles end bullet time
+    }
+}
+
+TEST_F(Motion, KickupsPaddleHits) {
+    mode = MODE_KICKUPS;
+    const struct {
+        float bx, by, vx, vy;
+        bool hit;
+        float xs_after, ys_after, y_after;
+    } cases[] = {
+        // Paddle at 300: window 265..325 along x, y from 440 on; dead zone 291..299.
+        {265, 440, 0, 5, true, -2.4000001f, -5, 439},
+        {325, 440, 0, 5, true, 2.4000001f, -5, 439},
+        {325, 439.9f, 0, 5, false, 0, 5, 439.9f},
+        {264.9f, 450, 0, 5, false, 0, 5, 450},
+        {325.1f, 450, 0, 5, false, 0, 5, 450},
+        {291, 460, 1, 5, true, 1, -5, 439},
+        {299, 460, 1, 5, true, 1, -5, 439},
+        {325, 450, 5, 5, true, 6, -5, 439},
+        {265, 450, -5, 5, true, -7.4000001f, -5, 439}, // no lower bound
+    };
+    for (const auto &c : cases) {
+        reset_state();
+        mode = MODE_KICKUPS;
+        place(0, c.bx, c.by, c.vx, c.vy);
+        place(1, 40, 100, 0, 0);
+        df = 4;
+        Bounce3(300);
+        SCOPED_TRACE(testing::Message() << "ball " << c.bx << ", " << c.by);
+        EXPECT_EQ(xs[0], c.xs_after);
+        EXPECT_EQ(ys[0], c.ys_after);
+        EXPECT_EQ(y[0], c.y_after);
+        EXPECT_EQ(bounced, c.hit ? 1 : 0);
+        EXPECT_EQ(grav, c.hit ? 0.101999998f : 0.1f);
+        EXPECT_EQ(df, 4); // Kick-ups has no sub-steps to end
+    }
+}
+
+TEST_F(Motion, KickupsPaddleTakesBothBalls) {
+    mode = MODE_KICKUPS;
+    place(0, 295, 445, 0, 4);
+    place(1, 300, 441, 0, 6);
+    Bounce3(300);
+    EXPECT_EQ(bounced, 2);
+    EXPECT_EQ(grav, 0.103999995f);
+    EXPECT_EQ(ys[0], -4);
+    EXPECT_EQ(ys[1], -6);
+}
+
+TEST_F(Motion, BallsTouchWithinTwelvePixels) {
+    const struct {
+        float dx, dy;
+        bool touch;
+    } cases[] = {{12, 12, true},     {-12, -12, true},    {12, -12, true}, {0, 0, true},
+                 {12.01f, 0, false}, {0, -12.01f, false}, {-13, 5, false}};
+    for (const auto &c : cases) {
+        place(1, 300, 200, 3, 1);
+        place(0, 300 + c.dx, 200 + c.dy, 4, -2);
+        df = 1;
+        BounceBalls();
+        SCOPED_TRACE(testing::Message() << "apart " << c.dx << ", " << c.dy);
+        EXPECT_EQ(balls_touch(x[0], y[0], x[1], y[1]), c.touch);
+        EXPECT_EQ(xs[0], c.touch ? -4 : 4);
+        EXPECT_EQ(ys[0], c.touch ? 2 : -2);
+        EXPECT_EQ(xs[1], c.touch ? -3 : 3);
+        EXPECT_EQ(ys[1], c.touch ? -1 : 1);
+        EXPECT_EQ(x[0], 300 + c.dx); // nothing is moved
+        EXPECT_EQ(df, c.touch ? 6 : 1);
+    }
+}
+
+TEST_F(Motion, FreeBallsTravelTheirSpeedInFiveParts) {
+    j = 400;
+    ej[0] = 400;
+    place(0, 100, 100, 5, 2.5f);
+    place(1, 400, 300, -4, -1);
+    MoveBall(0);
+    EXPECT_FLOAT_EQ(x[0], 105);
+    EXPECT_FLOAT_EQ(y[0], 102.5f);
+    EXPECT_FLOAT_EQ(x[1], 396);
+    EXPECT_FLOAT_EQ(y[1], 299);
+    EXPECT_EQ(xinc, 1);
+    EXPECT_EQ(yinc2, -0.2f);
+}
+
+TEST_F(Motion, AHitEndsTheTickAfterItsSubStep) {
+    // Ball 0 reaches the right paddle in the first sub-step: ball 1 gets a fifth of its travel
+    // and the turned ball 0 does not move again this tick.
+    j = 240;
+    ej[0] = 400;
+    place(0, 595, 240, 25, 0);
+    place(1, 300, 100, -10, 5);
+    MoveBall(0);
+    EXPECT_EQ(x[0], 598);
+    EXPECT_EQ(xs[0], -25.75f);
+    EXPECT_EQ(x[1], 298);
+    EXPECT_EQ(y[1], 101);
+    EXPECT_EQ(xinc, 5); // the increments stay as fixed at the start
+}
+
+TEST_F(Motion, ABallPastTheRightEdgeIsStillReturned) {
+    j = 240;
+    ej[0] = 400;
+    place(0, 610, 240, 50, 0);
+    MoveBall(0);
+    EXPECT_EQ(scoree, 0);
+    EXPECT_EQ(x[0], 598);
+    EXPECT_LT(xs[0], 0);
+}
+
+TEST_F(Motion, TheLeftPaddleLineIsTheTruncatedPosition) {
+    // ej[0] 239.9 is the paddle at 239: window 204..264.
+    j = 400;
+    ej[0] = 239.9f;
+    place(0, 35, 264.5f, -10, 0);
+    MoveBall(0);
+    EXPECT_EQ(scorep, 0);
+    EXPECT_LT(xs[0], 0); // missed: 264.5 lies beyond 239 + 25
+}
+
+TEST_F(Motion, WallsTurnBallsOnWhereTheyStandBeforeTheTick) {
+    const struct {
+        int ball;
+        float by, vy;
+        float ys_after, y_after;
+    } cases[] = {
+        {0, 10.5f, -2, 2, 12.5f}, {0, 11, -2, -2, 9},       {0, 459.5f, 2, -2, 457.5f},
+        {0, 459, 2, 2, 461},      {1, 10.9f, -1, 1, 11.9f}, {1, 459.1f, 1, -1, 458.1f},
+        {0, 5, 3, -3, 2}, // beyond the wall and already coming back: turned out again
+    };
+    for (const auto &c : cases) {
+        reset_state();
+        rally_pause_ms = 0;
+        mode = MODE_EASY;
+        j = 240;
+        ej[0] = 240;
+        place(0, 300, 200, 0.0001f, 0);
+        place(1, 330, 300, 0.0001f, 0);
+        x[c.ball] = 200;
+        y[c.ball] = c.by;
+        ys[c.ball] = c.vy;
+        MainVars m;
+        sim_step(m);
+        SCOPED_TRACE(testing::Message() << "ball " << c.ball << " at " << c.by);
+        EXPECT_EQ(ys[c.ball], c.ys_after);
+        EXPECT_FLOAT_EQ(y[c.ball], c.y_after);
+    }
+}
+
+TEST_F(Motion, KickupsGravityAndTheHoldAtNine) {
+    const struct {
+        float vy, ys_after, y_after;
+    } cases[] = {
+        {12, 9.10000038f, 109.099998f},
+        {9, 9.10000038f, 109.099998f},
+        {-15, -8.89999962f, 91.0999985f},
+        {0, 0.100000001f, 100.099998f},
+    };
+    for (const auto &c : cases) {
+        reset_state();
+        rally_pause_ms = 0;
+        mode = MODE_KICKUPS;
+        mi = 500;
+        place(0, 300, 100, 2, c.vy);
+        place(1, 100, 100, 0, 0);
+        MainVars m;
+        sim_step(m);
+        SCOPED_TRACE(testing::Message() << "ys " << c.vy);
+        EXPECT_EQ(x[0], 302);
+        EXPECT_EQ(ys[0], c.ys_after);
+        EXPECT_EQ(y[0], c.y_after);
+    }
+}
+
+TEST_F(Motion, KickupsPaddleSeesBallZeroMovedAndBallOneNot) {
+    mode = MODE_KICKUPS;
+    mi = 300;
+    place(0, 300, 435, 0, 5); // reaches 440.1 before the paddle test
+    place(1, 290, 438, 0, 5); // tested at 438, then falls to 443.1
+    MainVars m;
+    sim_step(m);
+    EXPECT_EQ(y[0], 439);
+    EXPECT_LT(ys[0], 0);
+    EXPECT_GT(ys[1], 0);
+    EXPECT_FLOAT_EQ(y[1], 443.102f); // under the gravity ball 0's hit has just raised
+    EXPECT_EQ(bounced, 1);
+}
+
+TEST_F(Motion, KickupsSideWallSkipsThePaddleForThatTick) {
+    mode = MODE_KICKUPS;
+    mi = 300;
+    place(0, 300, 445, 0, 1);
+    place(1, 630, 100, 2, 0); // beyond the right wall: turned, and no paddle test
+    MainVars m;
+    sim_step(m);
+    EXPECT_EQ(xs[1], -2);
+    EXPECT_EQ(bounced, 0);
+    EXPECT_EQ(scorep + scoree, 0);
+}
+
+TEST_F(Motion, KickupsBallLostThroughTheFloor) {
+    mode = MODE_KICKUPS;
+    mi = 100;
+    st = 42;
+    place(0, 400, 462, 0, 7); // 462 + 7.1 = 469.1: out
+    place(1, 200, 100, 0, 0);
+    MainVars m;
+    sim_step(m);
+    EXPECT_EQ(scorep + scoree, 0);
+    EXPECT_EQ(ys[0], -9); // a new Kick-ups rally
+}
