@@ -1,0 +1,543 @@
+// Network play on loopback: the game's side runs here (or in a forked copy), its peer is either
+// a plain UDP socket of the test, which sees every datagram exactly, or a second copy of the
+// game. Every wait is bounded.
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+// A UDP socket of the test on 127.0.0.1, its port chosen by the system.
+struct Peer {
+    int fd = -1;
+    sockaddr_in addr{};
+    Peer() {
+        fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    }
+    ~Peer() { close(fd); }
+    int port() const { return ntohs(addr.sin_port); }
+};
+
+sockaddr_in loopback(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+// A port nothing listens on at the moment.
+int free_port() {
+    return Peer().port();
+}
+
+bool same_address(const sockaddr_in &a, const sockaddr_in &b) {
+    return a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
+}
+
+// A full-size datagram as the game sends them: the text, its NUL, then filler.
+void send_text(const Peer &from, const sockaddr_in &to, const std::string &text) {
+    std::vector<char> data(DATAGRAM_SIZE, 'Z');
+    memcpy(data.data(), text.c_str(), text.size() + 1);
+    ASSERT_EQ(sendto(from.fd, data.data(), data.size(), 0, reinterpret_cast<const sockaddr *>(&to),
+                     sizeof to),
+              ssize_t(data.size()));
+}
+
+struct Datagram {
+    std::string text; // up to the first NUL
+    ssize_t len = -1;
+    sockaddr_in from{};
+};
+
+// The next datagram to the peer, waiting at most wait_ms; len stays -1 when none came.
+Datagram receive(const Peer &p, int wait_ms = 3000) {
+    Datagram d;
+    pollfd ready = {p.fd, POLLIN, 0};
+    if (poll(&ready, 1, wait_ms) != 1) return d;
+    char data[DATAGRAM_SIZE + 64];
+    socklen_t len = sizeof d.from;
+    d.len = recvfrom(p.fd, data, sizeof data, 0, reinterpret_cast<sockaddr *>(&d.from), &len);
+    if (d.len > 0) d.text.assign(data, strnlen(data, static_cast<size_t>(d.len)));
+    return d;
+}
+
+// Loopback delivers a datagram before sendto returns, so a short look suffices for "nothing".
+bool nothing_arrives(const Peer &p) {
+    return receive(p, 100).len == -1;
+}
+
+// Whether some socket is bound to the wildcard address at this port, as the server binds.
+bool bound(int port) {
+    std::ifstream table("/proc/net/udp");
+    char wanted[32];
+    snprintf(wanted, sizeof wanted, " 00000000:%04X ", port);
+    for (std::string line; std::getline(table, line);)
+        if (line.find(wanted) != std::string::npos) return true;
+    return false;
+}
+
+// Sends the client's first datagram as soon as the server has bound its port, so that the
+// server's untimed first wait always ends. Gives up after 5 s.
+std::thread announce_when_bound(const Peer &client, int port) {
+    return std::thread([&client, port] {
+        for (int i = 0; i < 500 && !bound(port); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        send_text(client, loopback(port), "0");
+    });
+}
+
+// The game's drawing and the helper threads of these tests make fork() without exec unsafe
+// for the death tests: each re-runs its test in a fresh process instead.
+const bool THREADSAFE_DEATH_TESTS = [] {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    return true;
+}();
+
+class Net : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        boot_game();
+        reset_state();
+        net_timeout_ms = 5000;
+        m = MainVars();
+    }
+    // A new 10 ms tick, then the exchange block of one pass.
+    void tick_step() {
+        timern2 = timern2 + 1;
+        net_step(m);
+    }
+    // This process as the client of the test's peer srv; returns the client's address.
+    sockaddr_in start_client(const Peer &srv, const std::string &port_text) {
+        std::string port = port_text;
+        const char *argv[] = {"tavlo", "join", "127.0.0.1", port.c_str(), nullptr};
+        net_setup(4, const_cast<char **>(argv), m);
+        Datagram first = receive(srv);
+        EXPECT_EQ(first.len, DATAGRAM_SIZE);
+        EXPECT_EQ(first.text, "0");
+        return first.from;
+    }
+    // This process as a server for the test's peer cli.
+    void start_server_for(const Peer &cli) {
+        int port = free_port();
+        std::string port_text = std::to_string(port);
+        const char *argv[] = {"tavlo", "host", port_text.c_str(), nullptr};
+        std::thread announce = announce_when_bound(cli, port);
+        net_setup(3, const_cast<char **>(argv), m);
+        announce.join();
+        EXPECT_EQ(PORT, port);
+    }
+    MainVars m;
+};
+
+const Uint32 MAGENTA = 0xFF00FF;
+void paint_screen() {
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 255, 0, 255));
+}
+bool screen_untouched() {
+    return screen_pixel(320, 240) == Rgb{255, 0, 255};
+}
+
+} // namespace
+
+TEST_F(Net, ClientJoinsAndWaitsForTheFirstState) {
+    Peer srv;
+    // A port beyond 16 bits is cut to them: this one reaches srv.
+    sockaddr_in me = start_client(srv, std::to_string(srv.port() + 3 * 65536));
+    EXPECT_EQ(me.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
+    EXPECT_EQ(server, ROLE_CLIENT);
+    EXPECT_EQ(PORT, srv.port());
+    EXPECT_STREQ(SRV_IP, "127.0.0.1");
+    EXPECT_EQ(mode, MODE_NETWORK);
+    EXPECT_EQ(m.running, 1);
+    EXPECT_EQ(playing, 1);
+    EXPECT_EQ(m.choice, 1);
+    EXPECT_EQ(m.level_menu, 0);
+    EXPECT_EQ(xs[0], 0);
+
+    // No tick and no state yet: the balls stand at (0, 0) and nothing is drawn.
+    paint_screen();
+    for (int pass = 0; pass < 5; pass++)
+        net_step(m);
+    EXPECT_TRUE(screen_untouched());
+    EXPECT_EQ(x[0], 0);
+    EXPECT_EQ(y[0], 0);
+    EXPECT_TRUE(nothing_arrives(srv));
+
+    // The first tick sends the paddle and draws.
+    j = 123;
+    tick_step();
+    EXPECT_EQ(receive(srv).text, "123");
+    EXPECT_FALSE(screen_untouched());
+    EXPECT_EQ(sr, 1);
+}
+
+TEST_F(Net, ClientFollowsTheServerAndIgnoresStrangers) {
+    Peer srv, stranger;
+    sockaddr_in client = start_client(srv, std::to_string(srv.port()));
+    for (int k = 0; k < 300; k++) {
+        j = 37 + k;
+        tick_step(); // the paddle goes up
+        Datagram up = receive(srv);
+        ASSERT_EQ(up.len, DATAGRAM_SIZE) << k;
+        ASSERT_EQ(up.text, std::to_string(j)) << k;
+        ASSERT_TRUE(same_address(up.from, client));
+
+        // A stranger's state, even from the server's own address family and a near port, is
+        // queued first and must be dropped.
+        send_text(stranger, client, "50 1 1 1 1 1 1 1 1 77 77");
+        char text[DATAGRAM_SIZE];
+        const StateFields f = {{100.5f + k, 200}, {150, 250}, {-2.5f, 1.5f},
+                               {0.75f, -3},       k / 7,      k / 5};
+        format_state(text, sizeof text, 400 - k, f);
+        send_text(srv, client, text);
+        tick_step(); // the state comes down
+        ASSERT_EQ(sr, 0);
+        ASSERT_EQ(ej[0], 400 - k);
+        ASSERT_EQ(x[0], 100.5f + k);
+        ASSERT_EQ(xs[0], -2.5f);
+        ASSERT_EQ(scoree, k / 7);
+        ASSERT_EQ(scorep, k / 5);
+
+        // A pass without a tick moves both balls on by one step of their speeds.
+        net_step(m);
+        ASSERT_EQ(x[0], 100.5f + k - 2.5f);
+        ASSERT_EQ(x[1], 201.5f);
+        ASSERT_EQ(y[0], 150.75f);
+        ASSERT_EQ(y[1], 247);
+    }
+    EXPECT_TRUE(nothing_arrives(srv));
+}
+
+TEST_F(Net, ClientStopsExtrapolatingOnZeroSpeed) {
+    Peer srv;
+    sockaddr_in client = start_client(srv, std::to_string(srv.port()));
+    tick_step();
+    receive(srv);
+    // Ball 1 moves, but the test looks at ball 0's x speed alone.
+    send_text(srv, client, "300 10 20 30 40 0 5 5 5 0 0");
+    tick_step();
+    paint_screen();
+    net_step(m);
+    EXPECT_EQ(x[1], 20);
+    EXPECT_EQ(y[1], 40);
+    EXPECT_TRUE(screen_untouched());
+}
+
+TEST_F(Net, ClientQuitsWithOneMarker) {
+    for (int owes_state : {0, 1}) {
+        SCOPED_TRACE(owes_state);
+        reset_state();
+        m = MainVars();
+        Peer srv;
+        start_client(srv, std::to_string(srv.port()));
+        if (owes_state) {
+            tick_step();
+            receive(srv);
+        }
+        net_quit(m);
+        net_quit(m); // Esc and q in the same pass
+        EXPECT_EQ(receive(srv).text, "-666");
+        EXPECT_EQ(m.done, 1);
+        EXPECT_LT(s, 0);
+        // The rest of the pass, and any later one, exchanges nothing.
+        tick_step();
+        tick_step();
+        EXPECT_TRUE(nothing_arrives(srv));
+    }
+}
+
+TEST_F(Net, ClientTakesTheServersQuitMarker) {
+    Peer srv;
+    sockaddr_in client = start_client(srv, std::to_string(srv.port()));
+    tick_step();
+    receive(srv);
+    send_text(srv, client, "-666 5 5 5 5 5 5 5 5 5 5");
+    paint_screen();
+    tick_step();
+    EXPECT_EQ(m.done, 1);
+    EXPECT_LT(s, 0);
+    EXPECT_EQ(x[0], 0); // no field behind the marker is read
+    EXPECT_EQ(scoree, 0);
+    EXPECT_FALSE(screen_untouched()); // the rest of the pass runs as usual
+    tick_step();
+    EXPECT_TRUE(nothing_arrives(srv));
+}
+
+TEST_F(Net, ServerWaitsForItsClientAndSendsTheState) {
+    Peer cli, stranger;
+    start_server_for(cli);
+    EXPECT_EQ(server, ROLE_SERVER);
+    EXPECT_EQ(mode, MODE_NETWORK);
+    EXPECT_EQ(m.running, 1);
+    EXPECT_EQ(playing, 1);
+    EXPECT_EQ(m.choice, 1);
+    EXPECT_EQ(m.level_menu, 0);
+    EXPECT_EQ(scorep, 0);
+    EXPECT_EQ(scoree, 0);
+    EXPECT_TRUE(same_address(si_other, cli.addr));
+    const sockaddr_in srv = loopback(PORT);
+
+    for (int k = 0; k < 300; k++) {
+        send_text(stranger, srv, "999");
+        send_text(cli, srv, std::to_string(100 + k));
+        tick_step(); // the client's paddle comes up
+        ASSERT_EQ(ej[0], 100 + k) << k;
+        ASSERT_EQ(sr, 1);
+
+        // However many ticks have passed, one step.
+        timern2 = timern2 + 100;
+        net_step(m);
+        net_step(m); // no new tick: drawing only
+        Datagram down = receive(cli);
+        ASSERT_EQ(down.len, DATAGRAM_SIZE);
+        ASSERT_TRUE(same_address(down.from, srv));
+        StateFields got = {};
+        float paddle = 0;
+        ASSERT_EQ(read_state(down.text.c_str(), down.text.size() + 1, paddle, got), 0);
+        ASSERT_EQ(paddle, j);
+        ASSERT_EQ(got.x[0], x[0]);
+        ASSERT_EQ(sr, 0);
+    }
+    EXPECT_TRUE(nothing_arrives(cli));
+
+    j = 200;
+    x[0] = 50, x[1] = 60, y[0] = 100, y[1] = 110;
+    xs[0] = -2.5f, xs[1] = 3, ys[0] = 1.25f, ys[1] = -1;
+    scorep = 3, scoree = 1;
+    send_text(cli, srv, "0");
+    tick_step();
+    tick_step();
+    EXPECT_EQ(receive(cli).text, "200 50.000000 60.000000 100.000000 110.000000 -2.500000 "
+                                 "3.000000 1.250000 -1.000000 1 3");
+}
+
+TEST_F(Net, ServerQuitTakesTheOwedPaddleFirst) {
+    Peer cli;
+    start_server_for(cli);
+    const sockaddr_in srv = loopback(PORT);
+    // sr is 0: the client's paddle is owed. It is taken before the marker goes out, so the
+    // marker arrives where the client waits for a state.
+    send_text(cli, srv, "250");
+    net_quit(m);
+    net_quit(m);
+    EXPECT_EQ(receive(cli).text, "-666");
+    EXPECT_EQ(m.done, 1);
+    tick_step();
+    EXPECT_TRUE(nothing_arrives(cli));
+}
+
+TEST_F(Net, ServerQuitAfterTakingThePaddleSendsAtOnce) {
+    Peer cli;
+    start_server_for(cli);
+    send_text(cli, loopback(PORT), "250");
+    tick_step();
+    ASSERT_EQ(sr, 1);
+    net_quit(m); // nothing is owed: no receive, which would wait for the time-out here
+    EXPECT_EQ(receive(cli).text, "-666");
+    EXPECT_EQ(m.done, 1);
+    EXPECT_TRUE(nothing_arrives(cli));
+}
+
+TEST_F(Net, ServerTakesTheClientsQuitMarker) {
+    Peer cli;
+    start_server_for(cli);
+    send_text(cli, loopback(PORT), "-666");
+    tick_step();
+    EXPECT_EQ(m.done, 1);
+    EXPECT_LT(s, 0);
+    tick_step();
+    tick_step();
+    EXPECT_TRUE(nothing_arrives(cli));
+}
+
+TEST(NetDeath, BadPortEndsBeforeAnySocket) {
+    for (const char *port : {"abc", "", "12x", "-5", "0", "65536", "131072"}) {
+        std::string quoted =
+            std::string("Bad port \"") + port + "\": give a number from 1 to 65535";
+        const char *as_server[] = {"tavlo", "host", port, nullptr};
+        const char *as_client[] = {"tavlo", "join", "127.0.0.1", port, nullptr};
+        MainVars m;
+        EXPECT_EXIT(net_setup(3, const_cast<char **>(as_server), m), ::testing::ExitedWithCode(1),
+                    quoted)
+            << port;
+        EXPECT_EXIT(net_setup(4, const_cast<char **>(as_client), m), ::testing::ExitedWithCode(1),
+                    quoted)
+            << port;
+    }
+}
+
+TEST(NetDeath, HostNameIsNoAddress) {
+    Peer srv;
+    std::string port = std::to_string(srv.port());
+    const char *argv[] = {"tavlo", "join", "localhost", port.c_str(), nullptr};
+    MainVars m;
+    EXPECT_EXIT(net_setup(4, const_cast<char **>(argv), m), ::testing::ExitedWithCode(1),
+                "^inet_aton\\(\\) failed\n$");
+    EXPECT_TRUE(nothing_arrives(srv));
+}
+
+TEST(NetDeath, PortInUseFailsToBind) {
+    // The server binds the wildcard address, which another socket there blocks.
+    int fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&any), sizeof any), 0);
+    socklen_t len = sizeof any;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&any), &len);
+    std::string port = std::to_string(ntohs(any.sin_port));
+    const char *argv[] = {"tavlo", "host", port.c_str(), nullptr};
+    MainVars m;
+    EXPECT_EXIT(net_setup(3, const_cast<char **>(argv), m), ::testing::ExitedWithCode(1),
+                "^bind: Address already in use\n$");
+    close(fd);
+}
+
+const char *const SILENCE = "^recvfrom\\(\\): no datagram from the other player for 0.2 seconds\n$";
+
+TEST_F(Net, SilentServerEndsTheClient) {
+    Peer srv;
+    start_client(srv, std::to_string(srv.port()));
+    tick_step();
+    net_timeout_ms = 200;
+    EXPECT_EXIT(tick_step(), ::testing::ExitedWithCode(1), SILENCE);
+}
+
+TEST_F(Net, SilentClientEndsTheServer) {
+    Peer cli;
+    start_server_for(cli);
+    net_timeout_ms = 200;
+    EXPECT_EXIT(tick_step(), ::testing::ExitedWithCode(1), SILENCE);
+    // Quitting while the client's paddle is owed waits for it too.
+    EXPECT_EXIT(net_quit(m), ::testing::ExitedWithCode(1), SILENCE);
+}
+
+TEST_F(Net, StrangersDoNotKeepTheClientWaiting) {
+    Peer srv, stranger;
+    sockaddr_in client = start_client(srv, std::to_string(srv.port()));
+    tick_step();
+    net_timeout_ms = 200;
+    // A stream of strangers' datagrams, far longer than the time-out, stops once the client
+    // has given up; if it outlasts its 20 s, the client kept waiting and the test fails.
+    std::atomic<bool> client_ended{false};
+    std::thread flood([&] {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!client_ended && std::chrono::steady_clock::now() < until) {
+            send_text(stranger, client, "300 1 1 1 1 1 1 1 1 1 1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!client_ended) {
+            fputs("the strangers' datagrams kept the client waiting\n", stderr);
+            _exit(2);
+        }
+    });
+    EXPECT_EXIT(tick_step(), ::testing::ExitedWithCode(1), SILENCE);
+    client_ended = true;
+    flood.join();
+}
+
+namespace {
+
+// Waits up to 20 s for a child to end and gives its exit status; kills it after that.
+int child_status(pid_t pid) {
+    int status = 0;
+    for (int i = 0; i < 2000; i++) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+const int SERVER_PADDLE = 300;
+
+// A copy of the game as the server, in a child process. Its state echoes the client's paddle
+// in y[0], so the client can check the whole round trip. Exits 0 when its match ended.
+[[noreturn]] void serve(int port, int quit_at_pass) {
+    std::string port_text = std::to_string(port);
+    const char *argv[] = {"tavlo", "host", port_text.c_str(), nullptr};
+    MainVars m;
+    net_setup(3, const_cast<char **>(argv), m);
+    for (int pass = 0; pass < 5000 && !m.done; pass++) {
+        j = SERVER_PADDLE;
+        x[0] = static_cast<float>(pass);
+        x[1] = 2.0f * pass;
+        y[0] = ej[0];
+        xs[0] = -2.5f;
+        scorep = pass / 100;
+        scoree = pass / 200;
+        if (pass == quit_at_pass) net_quit(m);
+        timern2 = timern2 + 1;
+        net_step(m);
+    }
+    _exit(m.done ? 0 : 3);
+}
+
+} // namespace
+
+TEST_F(Net, TwoCopiesPlayAMatch) {
+    const int NEVER = -1;
+    for (bool client_quits : {true, false}) {
+        SCOPED_TRACE(client_quits ? "the client quits" : "the server quits");
+        reset_state();
+        net_timeout_ms = 5000;
+        m = MainVars();
+        int port = free_port();
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) serve(port, client_quits ? NEVER : 601);
+
+        for (int i = 0; i < 500 && !bound(port); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::string port_text = std::to_string(port);
+        const char *argv[] = {"tavlo", "join", "127.0.0.1", port_text.c_str(), nullptr};
+        net_setup(4, const_cast<char **>(argv), m);
+
+        int states = 0, sent = 0, wrong = 0;
+        for (int pass = 0; pass < 5000 && !m.done; pass++) {
+            j = 37 + pass % 400;
+            if (client_quits && states == 200) net_quit(m);
+            const int receiving = sr;
+            if (pass % 3 == 2) {
+                net_step(m); // between ticks: extrapolation only
+                continue;
+            }
+            tick_step();
+            if (m.done) break;
+            if (!receiving) {
+                sent = j;
+                continue;
+            }
+            states++;
+            if (y[0] != sent || x[1] != 2 * x[0] || ej[0] != SERVER_PADDLE || xs[0] != -2.5f ||
+                scorep != static_cast<int>(x[0]) / 100)
+                wrong++;
+        }
+        EXPECT_EQ(m.done, 1);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GE(states, 200);
+        EXPECT_EQ(child_status(pid), 0);
+    }
+}
