@@ -1,11 +1,13 @@
 // Makes every image, font image and sound of the game from code, so the data files can be
 // rebuilt byte for byte: gen_assets <output folder> writes Graphics/ and Sound/ below it.
 //
-// No libraries: the BMP, PNG and WAV bytes are written here. Everything is deterministic (no
-// clock, no random source), so a second run gives the same files.
+// No libraries: the BMP, PNG and WAV bytes are written here. Nothing depends on the clock and
+// the only noise comes from a fixed-seed generator, so a second run gives the same files.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -221,7 +223,7 @@ Image compose_field() {
             if (x == GOAL - 1 || x == W - GOAL) f.at(x, y) = mix(f.at(x, y), MARKING, 0.5);
         }
 
-    // Centre circle, its centre at the centre of the field.
+    // Centre circle; the midring piece cut around it is drawn at the same place.
     for (int y = TOP_WALL; y < BOTTOM_WALL; y++)
         for (int x = 0; x < W; x++) {
             const double d = std::hypot(x - 319.5, y - 239.5);
@@ -332,9 +334,11 @@ Image make_icon() {
 
 // --- Fonts ---
 
+const int GLYPH_COUNT = 94, GLYPH_COLS = 5, GLYPH_ROWS = 9;
+
 // A 5-column pixel font, one picture per character from '!' to '~': 7 rows above the baseline
 // and 2 below it for descenders, rows separated by blanks.
-const char *const GLYPHS[94] = {
+const char *const GLYPHS[GLYPH_COUNT] = {
     "..#.. ..#.. ..#.. ..#.. ..#.. ..... ..#..",             // !
     ".#.#. .#.#. .#.#. ..... ..... ..... .....",             // "
     ".#.#. .#.#. ##### .#.#. ##### .#.#. .#.#.",             // #
@@ -431,8 +435,6 @@ const char *const GLYPHS[94] = {
     "..... ..... .#... #.#.# ...#. ..... .....",             // ~
 };
 
-const int GLYPH_COLS = 5, GLYPH_ROWS = 9;
-
 bool glyph_bit(int index, int col, int row) {
     const char *p = GLYPHS[index] + row * (GLYPH_COLS + 1);
     for (const char *q = GLYPHS[index]; q < p; q++)
@@ -475,15 +477,14 @@ const Rgb SHADOW = {22, 34, 62};
 // row 0; every other pixel that is not ink or shadow is black, the transparent colour.
 Image make_font(const FontStyle &s) {
     const int rows = GLYPH_ROWS * s.row_h + 1; // one more row for the shadow
-    Image img(1 + 94 * (s.advance + 1), rows + 1);
+    Image img(1 + GLYPH_COUNT * (s.advance + 1), rows + 1);
     img.at(0, 0) = MARKER;
     int col_x[GLYPH_COLS + 1] = {0};
     for (int c = 0; c < GLYPH_COLS; c++)
         col_x[c + 1] = col_x[c] + s.col_w[c];
-    for (int g = 0; g < 94; g++) {
+    for (int g = 0; g < GLYPH_COUNT; g++) {
         const int x0 = 1 + g * (s.advance + 1);
         img.at(x0 + s.advance, 0) = MARKER;
-        Image ink(s.advance, rows);
         std::vector<bool> on(s.advance * rows, false);
         for (int y = 0; y < GLYPH_ROWS * s.row_h; y++)
             for (int c = 0; c < GLYPH_COLS; c++)
@@ -580,22 +581,35 @@ int main(int argc, char **argv) {
     fs::create_directories(gfx);
     fs::create_directories(snd);
 
+    // The opaque pieces the renderer draws over back1 without a colour key, at their places.
+    const struct {
+        const char *file;
+        int x, y, w, h;
+    } pieces[] = {{"back3.bmp", 0, 0, W, TOP_WALL},
+                  {"back2.bmp", 0, 467, W, H - 467},
+                  {"back4.bmp", W - GOAL, 0, GOAL, H},
+                  {"midring.bmp", 252, 173, 136, 134}};
     const Image field = compose_field();
     write_file(gfx / "back1.bmp", bmp_bytes(field));
-    write_file(gfx / "back3.bmp", bmp_bytes(crop(field, 0, 0, W, TOP_WALL)));
-    write_file(gfx / "back2.bmp", bmp_bytes(crop(field, 0, 467, W, H - 467)));
-    write_file(gfx / "back4.bmp", bmp_bytes(crop(field, 625, 0, W - 625, H)));
-    write_file(gfx / "midring.bmp", bmp_bytes(crop(field, 252, 173, 136, 134)));
-    write_file(gfx / "back5.bmp", bmp_bytes(centre_line()));
-    write_file(gfx / "ring.bmp", bmp_bytes(make_ring()));
+    for (const auto &piece : pieces)
+        write_file(gfx / piece.file, bmp_bytes(crop(field, piece.x, piece.y, piece.w, piece.h)));
 
-    write_file(gfx / "ball.bmp", bmp_bytes(make_ball(10, BALL0)));
-    write_file(gfx / "ball2.bmp", bmp_bytes(make_ball(10, BALL1)));
-    write_file(gfx / "paddle.bmp", bmp_bytes(make_paddle(10, 50, PLAYER)));
-    write_file(gfx / "paddleo.bmp", bmp_bytes(make_paddle(10, 50, OPPONENT)));
-    write_file(gfx / "paddle2.bmp", bmp_bytes(make_paddle(50, 10, OPPONENT)));
-    write_file(gfx / "paddle2o.bmp", bmp_bytes(make_paddle(50, 10, OPPONENT)));
-    write_file(gfx / "paddle5.bmp", bmp_bytes(make_paddle(50, 10, PLAYER)));
+    const struct {
+        const char *file;
+        Image image;
+    } sprites[] = {
+        {"back5.bmp", centre_line()},
+        {"ring.bmp", make_ring()},
+        {"ball.bmp", make_ball(10, BALL0)},
+        {"ball2.bmp", make_ball(10, BALL1)},
+        {"paddle.bmp", make_paddle(10, 50, PLAYER)},
+        {"paddleo.bmp", make_paddle(10, 50, OPPONENT)},
+        {"paddle2.bmp", make_paddle(50, 10, OPPONENT)},
+        {"paddle2o.bmp", make_paddle(50, 10, OPPONENT)},
+        {"paddle5.bmp", make_paddle(50, 10, PLAYER)},
+    };
+    for (const auto &sprite : sprites)
+        write_file(gfx / sprite.file, bmp_bytes(sprite.image));
     write_file(gfx / "tavloicon.png", png_bytes(make_icon()));
 
     write_file(gfx / "font02.bmp", bmp_bytes(make_font({{4, 3, 3, 3, 4}, 3, 21, 2})));
