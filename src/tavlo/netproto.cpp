@@ -28,7 +28,7 @@ void format_state(char *out, size_t size, int pj, const StateFields &f) {
 // The received bytes as a C string: ended at the first NUL or after len bytes.
 static void received_text(const char *data, size_t len, char (&text)[DATAGRAM_SIZE + 1]) {
     size_t n = len < DATAGRAM_SIZE ? len : DATAGRAM_SIZE;
-    memcpy(text, data, n);
+    if (n > 0) memcpy(text, data, n); // an empty datagram may come with no bytes at all
     text[n] = '\0';
 }
 

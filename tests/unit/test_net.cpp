@@ -150,7 +150,6 @@ class Net : public ::testing::Test {
     MainVars m;
 };
 
-const Uint32 MAGENTA = 0xFF00FF;
 void paint_screen() {
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 255, 0, 255));
 }

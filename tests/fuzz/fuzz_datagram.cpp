@@ -1,0 +1,50 @@
+// Any bytes at all as a received datagram, on both sides, and as a port argument. Besides the
+// sanitizers' checks: whatever arrives, every variable keeps a value that can be drawn.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "game.h"
+
+static void check_position(float v) {
+    if (!(std::fabs(v) <= NET_POSITION_LIMIT)) abort();
+}
+
+static void check_speed(float v) {
+    if (!(std::fabs(v) <= NET_SPEED_LIMIT)) abort();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    // An exact-size copy, so reading one byte past the datagram is caught.
+    std::vector<char> bytes(data, data + size);
+
+    float paddle = 200;
+    StateFields f = {{50, 60}, {100, 110}, {-2.5f, 3}, {1.25f, -1}, 1, 3};
+    int quit = read_state(bytes.data(), bytes.size(), paddle, f);
+    if (quit && paddle != QUIT_MARKER) abort();
+    check_position(paddle);
+    for (int i = 0; i < 2; i++) {
+        check_position(f.x[i]);
+        check_position(f.y[i]);
+        check_speed(f.xs[i]);
+        check_speed(f.ys[i]);
+    }
+
+    // What the server would send back from such a state always fits a datagram.
+    char text[DATAGRAM_SIZE];
+    format_state(text, sizeof text, static_cast<int>(paddle), f);
+    if (strlen(text) >= sizeof text) abort();
+
+    float server_side = 200;
+    quit = read_paddle(bytes.data(), bytes.size(), server_side);
+    if (quit && server_side != QUIT_MARKER) abort();
+    check_position(server_side);
+
+    std::vector<char> port_text(bytes);
+    port_text.push_back('\0');
+    int port = parse_port(port_text.data());
+    if (port < 0 || port > 65535) abort();
+    return 0;
+}
