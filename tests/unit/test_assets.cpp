@@ -60,6 +60,9 @@ TEST(Assets, ImagesLoadOpaqueAt32BitsWithTheirSizesAndKeys) {
         const SDL_Surface *s = *c.image;
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->format->BitsPerPixel, 32);
+        EXPECT_EQ(s->format->Rmask, 0xFF0000u);
+        EXPECT_EQ(s->format->Gmask, 0xFF00u);
+        EXPECT_EQ(s->format->Bmask, 0xFFu);
         EXPECT_EQ(s->format->Amask, 0u);
         EXPECT_EQ(s->w, c.w);
         EXPECT_EQ(s->h, c.h);
