@@ -28,22 +28,20 @@ e2e_fail() {
     exit 1
 }
 
-# Starts Xvfb on the first free display number and exports DISPLAY.
+# Starts a private Xvfb on a display number it picks itself (no race with other tests) and
+# exports DISPLAY.
 e2e_start_x() {
-    local n
-    for n in $(seq 91 160); do
-        [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-        XVFB_PID=$!
-        export DISPLAY=":$n"
-        local i
-        for i in $(seq 50); do
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$E2E_TMP/display" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    local i n
+    for i in $(seq 100); do
+        n=$(cat "$E2E_TMP/display" 2>/dev/null)
+        if [ -n "$n" ]; then
+            export DISPLAY=":$n"
             xdpyinfo >/dev/null 2>&1 && return 0
-            kill -0 "$XVFB_PID" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill "$XVFB_PID" 2>/dev/null
-        XVFB_PID=
+        fi
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.1
     done
     e2e_fail "no Xvfb display could be started"
 }
@@ -64,7 +62,7 @@ e2e_output() { cat "$E2E_TMP/game.$1.out" 2>/dev/null; }
 e2e_wait_window() {
     local pid=$1 i id
     for i in $(seq 100); do
-        id=$(xdotool search --pid "$pid" --name "^$WIN_NAME\$" 2>/dev/null | head -1)
+        id=$(xdotool search --all --pid "$pid" --name "^$WIN_NAME\$" 2>/dev/null | head -1)
         [ -n "$id" ] && { echo "$id"; return 0; }
         kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.1

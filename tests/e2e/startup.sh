@@ -7,7 +7,8 @@ e2e_start_x
 
 e2e_launch
 win=$(e2e_wait_window "$GAME_PID") || e2e_fail "no window named \"$WIN_NAME\""
-[ "$(xdotool getwindowname "$win")" = "$WIN_NAME" ] || e2e_fail "wrong caption"
+caption=$(xdotool getwindowname "$win")
+[ "$caption" = "$WIN_NAME" ] || e2e_fail "caption \"$caption\", window $win, display $DISPLAY"
 read -r w h < <(xwininfo -id "$win" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
 [ "$w x $h" = "640 x 480" ] || e2e_fail "window is $w x $h, not 640 x 480"
 

@@ -65,42 +65,40 @@ TEST(Startup, LoadsEverythingAndStartsAtTheMenu) {
     EXPECT_GT(timern2, 0);
 }
 
-// Copies the game's data into a fresh folder, less the files named, and enters it.
+// Copies the game's data into a fresh folder and enters it, then removes the files named
+// (paths relative to the data folder, separated by blanks).
 static void enter_data_copy_without(const std::string &missing) {
     char dir[] = "/tmp/tavlo-data-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string copy = std::string("cp -r '") + TAVLO_SOURCE_DIR + "/Graphics' '" +
-                       TAVLO_SOURCE_DIR + "/Sound' " + dir + " && rm -f " + dir + "/" + missing;
+                       TAVLO_SOURCE_DIR + "/Sound' " + dir;
     ASSERT_EQ(system(copy.c_str()), 0);
     ASSERT_EQ(chdir(dir), 0);
+    ASSERT_EQ(system(("rm " + missing).c_str()), 0);
+}
+
+// Plays alone from a copy of the data less the files named.
+static void start_alone_without(const std::string &missing) {
+    enter_data_copy_without(missing);
+    MainVars m;
+    char name[] = "tavlo";
+    char *argv[] = {name, nullptr};
+    startup(1, argv, m);
 }
 
 TEST(StartupDeathTest, MissingImageOrFontNamesItAndEndsWithStatusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const char *file : {"Graphics/back3.bmp", "Graphics/ring.bmp", "Graphics/font02.bmp",
                              "Graphics/font01.png"}) {
-        EXPECT_EXIT(
-            {
-                enter_data_copy_without(file);
-                MainVars m;
-                char name[] = "tavlo";
-                char *argv[] = {name, nullptr};
-                // The message goes to standard output; the death test reads standard error.
-                dup2(1, 2);
-                startup(1, argv, m);
-                exit(0);
-            },
-            testing::ExitedWithCode(1), std::string("Unable to load ") + file)
+        // The message goes to standard output; the death test reads standard error.
+        EXPECT_EXIT((dup2(2, 1), start_alone_without(file), exit(0)), testing::ExitedWithCode(1),
+                    std::string("Unable to load ") + file)
             << file;
     }
 }
 
 TEST(Startup, MissingSoundsStaySilent) {
-    enter_data_copy_without("Sound/win.wav Sound/hit.wav");
-    MainVars m;
-    char name[] = "tavlo";
-    char *argv[] = {name, nullptr};
-    startup(1, argv, m);
+    start_alone_without("Sound/win.wav Sound/hit.wav");
     EXPECT_EQ(win_snd, nullptr);
     EXPECT_EQ(hit_paddle, nullptr);
     EXPECT_NE(lose_snd, nullptr);
@@ -109,14 +107,7 @@ TEST(Startup, MissingSoundsStaySilent) {
 
 TEST(StartupDeathTest, MissingIconOnlyCostsTheIcon) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            enter_data_copy_without("Graphics/tavloicon.png");
-            MainVars m;
-            char name[] = "tavlo";
-            char *argv[] = {name, nullptr};
-            startup(1, argv, m);
-            exit(icon == nullptr && screen != nullptr ? 7 : 8);
-        },
-        testing::ExitedWithCode(7), "tavloicon.png");
+    EXPECT_EXIT((start_alone_without("Graphics/tavloicon.png"),
+                 exit(icon == nullptr && screen != nullptr ? 7 : 8)),
+                testing::ExitedWithCode(7), "tavloicon.png");
 }
