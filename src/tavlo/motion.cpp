@@ -86,6 +86,16 @@ void BounceBalls() {
     ys[1] = -ys[1];
 }
 
+// The left paddle's line as an int. In a network match ej[0] is whatever number the peer sent
+// (any int, stored as a float) until the main loop's next clamp, so it may lie far outside the
+// field or beyond the int range; such a paddle can only miss, and holding it to +-100000 keeps
+// its conversion and its window bounds (pos - 35, pos + 25) within an int.
+static int paddle_line(float pos) {
+    if (!(pos > -100000)) return -100000;
+    if (pos > 100000) return 100000;
+    return static_cast<int>(std::trunc(pos));
+}
+
 void MoveBall(int i) {
     // The increments hold for the whole tick; a hit changes the speeds for the next one.
     xinc = xs[i] / 5;
@@ -100,7 +110,7 @@ void MoveBall(int i) {
         y[1] += yinc2;
         // The paddles are tested before the exit, so a ball just past 618 can still be saved.
         Bounce(603, j);
-        Bounce(20, static_cast<int>(std::trunc(ej[0])));
+        Bounce(20, paddle_line(ej[0]));
         if (mode != MODE_TWO_VS_TWO) BounceBalls();
         if (mode == MODE_TWO_VS_TWO) {
             Bounce2(2);

@@ -342,3 +342,19 @@ TEST_F(Motion, KickupsBallLostThroughTheFloor) {
     EXPECT_EQ(scorep + scoree, 0);
     EXPECT_EQ(ys[0], -9); // a new Kick-ups rally
 }
+
+TEST_F(Motion, APeerPaddleBeyondTheIntRangeOnlyMisses) {
+    // A network peer may send any int as its paddle; the server simulates with it before the
+    // next clamp. Stored as a float, INT_MAX becomes 2^31, which no int can hold.
+    mode = MODE_NETWORK;
+    server = ROLE_SERVER;
+    j = 400;
+    for (float peer : {2147483648.0f, -2147483648.0f, 3e38f, -3e38f}) {
+        ej[0] = peer;
+        place(0, 40, 240, -13, 0);
+        place(1, 300, 100, 0, 0);
+        MoveBall(0);
+        EXPECT_EQ(xs[0], -13) << "peer " << peer;
+        EXPECT_FLOAT_EQ(x[0], 27) << "peer " << peer;
+    }
+}
