@@ -1,7 +1,8 @@
 #!/bin/bash
 # The menus in the real window: the mode menu opens with "Regular." highlighted, the pointer
 # moves the highlight, a click on "Regular." opens the level menu and Esc goes back; s shows
-# "SOUND: OFF" over the menu; Esc in the mode menu says "BYE" and the game ends with status 0.
+# "SOUND: OFF" over the menu; "Kickups." starts a match that p pauses and Esc leaves; Esc in
+# the mode menu says "BYE" and the game ends with status 0.
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_start_x
@@ -121,6 +122,32 @@ gap_black || e2e_fail "the gap between the entries is not black"
 message_shown() { ! gap_black; }
 key_shows s message_shown || e2e_fail "s did not show the sound message"
 settle gap_black || e2e_fail "the menu did not come back after the sound message"
+
+# "Kickups." starts a match: the play field replaces the menu (its background is not black
+# where the menu has its gap), and after the countdown p shows the pause screen, black but for
+# the title and "Paused." in the highlighted grey at 200, 200. p again goes on playing and Esc
+# goes back to the mode menu.
+field_shown() { ! gap_black && differs "$title" 130 130 300 30; }
+paused_shown() {
+    local b
+    b=$(entry_blue 1)
+    gap_black && [ "$(lit 130 130 300 30)" = 0 ] && ((b >= 120 && b <= 170))
+}
+e2e_move "$win" 600 440 # off the entries, or the hover would undo the arrow key
+xdotool key Down
+sleep 0.3
+xdotool key Return
+settle field_shown || e2e_fail "Kickups. did not show the play field"
+sleep 4.5 # the countdown lasts three to four seconds; p does nothing before play runs
+for attempt in 1 2 3; do
+    xdotool key p
+    settle paused_shown && break
+    [ "$attempt" = 3 ] && e2e_fail "p did not show the pause screen (blues $(blues))"
+done
+xdotool key p
+settle field_shown || e2e_fail "p on the pause screen did not bring the play field back"
+e2e_key Escape
+settle highlight_is 1 || e2e_fail "Esc in play did not return to the mode menu (blues $(blues))"
 
 # The farewell screen is black but for "BYE" at 310, 230.
 bye_shown() { [ "$(lit 200 200 100 30)" = 0 ] && [ "$(lit 310 230 60 28)" -gt 0 ]; }
