@@ -20,8 +20,8 @@ static char PrintBuffer[1024];
 // Stands for the glyph of a code outside 0 to 255, which no font has.
 static SDL_Rect NoGlyph = {0, 0, 0, 0};
 
-// Hardware, asynchronous and run-length encoded surfaces only expose their pixels while locked;
-// the others are never locked, so a caller can not deadlock on them.
+// Hardware, asynchronous and run-length encoded surfaces expose their pixels only while locked;
+// the others need no lock, and taking none keeps them free for blits.
 static bool LockIfNeeded(SDL_Surface *surface) {
     if (!SDL_MUSTLOCK(surface)) return false;
     SDL_LockSurface(surface);
@@ -37,6 +37,7 @@ static void UnlockIfLocked(SDL_Surface *surface, bool locked) {
 Uint32 GetPixel(SDL_Surface *surface, int x, int y) {
     if (x < 0) std::puts("x too small in GetPixel!");
     if (x >= surface->w) std::puts("x too big in GetPixel!");
+    // A point outside reads as 0 rather than whatever lies beyond the pixel memory.
     if (x < 0 || x >= surface->w || y < 0 || y >= surface->h) return 0;
 
     const SDL_PixelFormat *format = surface->format;
