@@ -1,0 +1,64 @@
+#!/bin/bash
+# cmake --install puts a playable game under a prefix: the launcher on PATH starts the installed
+# binary from the installed data, from any working directory, with its arguments passed on, and
+# also after DESTDIR staging. The desktop entry and the manual page are checked by their own
+# tools where those are installed.
+set -u
+source "$(dirname "$0")/lib.sh"
+BUILD=$(dirname "$(realpath "$GAME")")
+e2e_start_x
+
+# A blank in the prefix catches a launcher that does not quote its paths.
+PREFIX="$E2E_TMP/pre fix"
+cmake --install "$BUILD" --prefix "$PREFIX" >"$E2E_TMP/install.log" 2>&1 ||
+    { cat "$E2E_TMP/install.log"; e2e_fail "cmake --install failed"; }
+
+for f in bin/tavlo libexec/tavlo/tavlo share/tavlo/Graphics/font01.png \
+    share/tavlo/Graphics/tavloicon.png share/tavlo/Sound/hit.wav \
+    share/applications/tavlo.desktop share/icons/hicolor/32x32/apps/tavlo.png \
+    share/man/man6/tavlo.6; do
+    [ -f "$PREFIX/$f" ] || e2e_fail "$f is not installed"
+done
+[ -x "$PREFIX/bin/tavlo" ] || e2e_fail "the launcher is not executable"
+extra=$(cd "$PREFIX" && find . -type f | grep -Ev '^\./(bin/tavlo|libexec/tavlo/tavlo|share/tavlo/(Graphics/[a-z0-9_]+\.(bmp|png)|Sound/[a-z0-9_]+\.wav)|share/applications/tavlo\.desktop|share/icons/hicolor/32x32/apps/tavlo\.png|share/man/man6/tavlo\.6)$')
+[ -z "$extra" ] || e2e_fail "installed beyond the game: $extra"
+
+# Starts a launcher from an unrelated folder, so that only the installed data can be found. The
+# launcher execs the game, which therefore keeps its pid. Esc in the mode menu says BYE and ends
+# with status 0.
+play_and_quit() {
+    GAME=$1
+    e2e_launch
+    local win
+    win=$(e2e_wait_window "$GAME_PID") || e2e_fail "no window from $1"
+    e2e_focus "$win"
+    e2e_key Escape
+    e2e_wait_exit "$GAME_PID" 10
+    [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS after Esc in the menu ($1)"
+}
+
+mkdir "$E2E_TMP/elsewhere"
+cd "$E2E_TMP/elsewhere" || exit 1
+play_and_quit "$PREFIX/bin/tavlo"
+
+# The arguments reach the game: a port of 0 is refused with status 1.
+"$PREFIX/bin/tavlo" host 0 >"$E2E_TMP/args.out" 2>&1
+status=$?
+[ "$status" = 1 ] && grep -q 'Bad port "0"' "$E2E_TMP/args.out" ||
+    e2e_fail "tavlo host 0: status $status, said: $(cat "$E2E_TMP/args.out")"
+
+# Staged for packaging: the tree under DESTDIR plays as it is.
+STAGE="$E2E_TMP/stage"
+DESTDIR=$STAGE cmake --install "$BUILD" --prefix /usr/local >"$E2E_TMP/install.log" 2>&1 ||
+    { cat "$E2E_TMP/install.log"; e2e_fail "cmake --install with DESTDIR failed"; }
+play_and_quit "$STAGE/usr/local/bin/tavlo"
+
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$PREFIX/share/applications/tavlo.desktop" ||
+        e2e_fail "desktop-file-validate finds fault with the desktop entry"
+fi
+if command -v man >/dev/null; then
+    warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$PREFIX/share/man/man6/tavlo.6" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || e2e_fail "the manual page renders with warnings: $warnings"
+fi
+echo "ok"
