@@ -95,7 +95,9 @@ TEST_P(Soak, EveryStepStaysFiniteAndInsideTheTrail) {
     EXPECT_EQ(bad_step, -1) << "x " << x[0] << ", " << x[1] << " y " << y[0] << ", " << y[1]
                             << " xs " << xs[0] << ", " << xs[1] << " ys " << ys[0] << ", " << ys[1]
                             << " ej " << ej[0] << " xac " << xac;
-    EXPECT_GT(scorep + scoree + (mode == MODE_KICKUPS ? 1 : 0), 0); // rallies did end
+    if (mode != MODE_KICKUPS) {
+        EXPECT_GT(scorep + scoree, 0); // rallies did end
+    }
     std::cout << "mode " << mode << ": " << STEPS / seconds << " steps/s, points " << scorep << ":"
               << scoree << ", fastest ball " << fastest << " px/step\n";
 }
