@@ -109,14 +109,15 @@ std::thread announce_when_bound(const Peer &client, int port) {
 
 // The game's drawing and the helper threads of these tests make fork() without exec unsafe
 // for the death tests: each re-runs its test in a fresh process instead.
-const bool THREADSAFE_DEATH_TESTS = [] {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    return true;
-}();
+class NetDeath : public ::testing::Test {
+  protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
 
-class Net : public ::testing::Test {
+class Net : public NetDeath {
   protected:
     void SetUp() override {
+        NetDeath::SetUp();
         boot_game();
         reset_state();
         net_timeout_ms = 5000;
@@ -370,7 +371,7 @@ TEST_F(Net, ServerTakesTheClientsQuitMarker) {
     EXPECT_TRUE(nothing_arrives(cli));
 }
 
-TEST(NetDeath, BadPortEndsBeforeAnySocket) {
+TEST_F(NetDeath, BadPortEndsBeforeAnySocket) {
     for (const char *port : {"abc", "", "12x", "-5", "0", "65536", "131072"}) {
         std::string quoted =
             std::string("Bad port \"") + port + "\": give a number from 1 to 65535";
@@ -386,7 +387,7 @@ TEST(NetDeath, BadPortEndsBeforeAnySocket) {
     }
 }
 
-TEST(NetDeath, HostNameIsNoAddress) {
+TEST_F(NetDeath, HostNameIsNoAddress) {
     Peer srv;
     std::string port = std::to_string(srv.port());
     const char *argv[] = {"tavlo", "join", "localhost", port.c_str(), nullptr};
@@ -396,7 +397,7 @@ TEST(NetDeath, HostNameIsNoAddress) {
     EXPECT_TRUE(nothing_arrives(srv));
 }
 
-TEST(NetDeath, PortInUseFailsToBind) {
+TEST_F(NetDeath, PortInUseFailsToBind) {
     // The server binds the wildcard address, which another socket there blocks.
     int fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     sockaddr_in any{};
@@ -436,8 +437,9 @@ TEST_F(Net, StrangersDoNotKeepTheClientWaiting) {
     sockaddr_in client = start_client(srv, std::to_string(srv.port()));
     tick_step();
     net_timeout_ms = 200;
-    // A stream of strangers' datagrams, far longer than the time-out, stops once the client
-    // has given up; if it outlasts its 20 s, the client kept waiting and the test fails.
+    // A stream of strangers' datagrams to the client (the death test's own process floods its
+    // own client), far longer than the time-out. The client must give up on time all the same;
+    // if the stream runs out first, the waiting process ends with status 2 instead of 1.
     std::atomic<bool> client_ended{false};
     std::thread flood([&] {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -445,7 +447,7 @@ TEST_F(Net, StrangersDoNotKeepTheClientWaiting) {
             send_text(stranger, client, "300 1 1 1 1 1 1 1 1 1 1");
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        if (!client_ended) {
+        if (!client_ended && ::testing::internal::InDeathTestChild()) {
             fputs("the strangers' datagrams kept the client waiting\n", stderr);
             _exit(2);
         }
