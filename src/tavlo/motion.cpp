@@ -124,8 +124,9 @@ void MoveBall(int i) {
     draw_field();
 }
 
-// Walls turn a ball but never put it back inside; it is tested on where it stands before
-// this tick's movement. Kick-ups has side walls only, 2 vs 2 none (its edges score).
+// Walls turn a ball but never put it back inside. Each ball is tested in its own turn of the
+// ball loop: outside Kick-ups ball 0's turn moves both balls, so ball 1 is tested where this
+// tick has already taken it. Kick-ups has side walls only, 2 vs 2 none (its edges score).
 static void wall_test(int i) {
     if (mode == MODE_KICKUPS) {
         if (x[i] < 11 || x[i] > 629) {
@@ -157,17 +158,14 @@ static void kick_move(int i) {
 void sim_step(MainVars &m) {
     move_paddles(m);
     l = mode == MODE_TWO_VS_TWO ? 0 : 1;
-    if (mode == MODE_KICKUPS) {
-        for (int i = 0; i <= l; i++) {
-            wall_test(i);
+    for (int i = 0; i <= l; i++) {
+        wall_test(i);
+        if (mode == MODE_KICKUPS)
             kick_move(i);
-        }
-        draw_field();
-    } else {
-        for (int i = 0; i <= l; i++)
-            wall_test(i);
-        MoveBall(0);
+        else if (i == 0)
+            MoveBall(0);
     }
+    if (mode == MODE_KICKUPS) draw_field();
     // One trail entry per step. A bullet time can outlast the trail (a slow 2 vs 2 ball
     // between the top and bottom paddles), so once full the last entry keeps being rewritten.
     if (btime && xac < TRAIL_LEN - 1) xac += 1;

@@ -251,14 +251,17 @@ TEST_F(Motion, TheLeftPaddleLineIsTheTruncatedPosition) {
     EXPECT_LT(xs[0], 0); // missed: 264.5 lies beyond 239 + 25
 }
 
-TEST_F(Motion, WallsTurnBallsOnWhereTheyStandBeforeTheTick) {
+// Ball 0 is tested where it stands before the tick; ball 1 after MoveBall(0) has moved both.
+TEST_F(Motion, WallsTurnEachBallInItsOwnTurnOfTheBallLoop) {
     const struct {
         int ball;
         float by, vy;
         float ys_after, y_after;
     } cases[] = {
-        {0, 10.5f, -2, 2, 12.5f}, {0, 11, -2, -2, 9},       {0, 459.5f, 2, -2, 457.5f},
-        {0, 459, 2, 2, 461},      {1, 10.9f, -1, 1, 11.9f}, {1, 459.1f, 1, -1, 458.1f},
+        {0, 10.5f, -2, 2, 12.5f},   {0, 11, -2, -2, 9},
+        {0, 459.5f, 2, -2, 457.5f}, {0, 459, 2, 2, 461},
+        {1, 10.9f, -1, 1, 9.9f},    {1, 459.1f, 1, -1, 460.1f},
+        {1, 11.5f, -1, 1, 10.5f},   {1, 458.5f, 1, -1, 459.5f},
         {0, 5, 3, -3, 2}, // beyond the wall and already coming back: turned out again
     };
     for (const auto &c : cases) {
