@@ -75,14 +75,18 @@ static size_t receive_from_peer() {
         if (n == -1 && errno != EINTR) diep("recvfrom()");
         if (n <= 0) continue;
 
+        // A stranger's bytes never reach buf, whose tail goes out again with the next send.
+        char data[sizeof buf];
         sockaddr_in from;
         socklen_t from_len = sizeof from;
         ssize_t got =
-            recvfrom(s, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &from_len);
+            recvfrom(s, data, sizeof data, 0, reinterpret_cast<sockaddr *>(&from), &from_len);
         if (got == -1) diep("recvfrom()");
         if (from.sin_family == si_other.sin_family && from.sin_port == si_other.sin_port &&
-            from.sin_addr.s_addr == si_other.sin_addr.s_addr)
+            from.sin_addr.s_addr == si_other.sin_addr.s_addr) {
+            memcpy(buf, data, static_cast<size_t>(got));
             return static_cast<size_t>(got);
+        }
     }
 }
 
