@@ -15,6 +15,9 @@ void load_sounds();   // the six effects; a missing file stays silent
 void startup(int argc, char **argv, MainVars &m); // everything before the main loop
 int tavlo_main(int argc, char **argv);            // start-up, main loop, exit status
 
+// --- display_guard.cpp: kept apart, since Xlib's own Font would clash with GlyphFont's ---
+void guard_display_loss(); // a lost X server ends the game with status 1 instead of a hang
+
 // --- loop.cpp: the main loop and input ---
 void main_loop(MainVars &m);
 void run_pass(MainVars &m); // one pass of the loop, in its fixed order of steps

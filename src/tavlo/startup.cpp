@@ -67,7 +67,8 @@ void load_images() {
     ring = load_bmp("Graphics/ring.bmp");
 
     // Black is transparent in the sprites; the background pieces are opaque.
-    for (SDL_Surface *image : {ring, back5, paddle, paddle2, paddle3, paddle4, paddle5, ball, ball2})
+    for (SDL_Surface *image :
+         {ring, back5, paddle, paddle2, paddle3, paddle4, paddle5, ball, ball2})
         SDL_SetColorKey(image, SDL_SRCCOLORKEY, SDL_MapRGB(image->format, 0, 0, 0));
 }
 
@@ -121,6 +122,7 @@ void startup(int argc, char **argv, MainVars &m) {
         printf("Unable to set 640x480 video: %s\n", SDL_GetError());
         exit(1);
     }
+    guard_display_loss();
     SDL_WM_SetCaption(VERSION, VERSION);
 
     if (sound && Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 2048) < 0)

@@ -10,8 +10,10 @@ E2E_PIDS=()
 XVFB_PID=
 WIN_NAME="Tavlo v0.6"
 
+# A game that outlives its test is killed outright: SDL would turn a polite signal into a
+# quit event that a game blocked in a network wait never reads.
 e2e_cleanup() {
-    for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${E2E_PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
     rm -rf "$E2E_TMP"
 }

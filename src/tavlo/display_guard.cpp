@@ -1,0 +1,15 @@
+// The game's one direct use of Xlib.
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+// When the X server goes away, Xlib's default handler calls exit(), whose SDL_Quit then waits
+// forever on the dead connection, spinning a core. End at once instead.
+static int lost_display(Display *) {
+    const char message[] = "Lost the connection to the display\n";
+    if (write(2, message, sizeof message - 1) < 0) _exit(1);
+    _exit(1);
+}
+
+void guard_display_loss() {
+    XSetIOErrorHandler(lost_display);
+}
