@@ -141,7 +141,7 @@ awk -v sg="$start_game" -v sb="$start_bare" -v runs="$RUNS" \
     -v gf="$game_frames" -v bf="$bare_frames" -v points="$points" \
     -v pgm="$pace_game_med" -v pg99="$pace_game_p99" -v pbm="$pace_bare_med" -v pb99="$pace_bare_p99" \
     -v fu="$frame_us" -v lu="$floor_us" -v l0="$load_before" -v l1="$load_after" 'BEGIN {
-    row = "| %-44s | %12s | %12s | %7s | %-16s |\n"
+    row = "| %-48s | %12s | %12s | %7s | %-19s |\n"
     printf row, "figure", "game", "floor", "ratio", "target"
     printf row, "---", "---", "---", "---", "---"
     printf row, "start-up to the first menu frame (median of " runs ")", \
