@@ -90,9 +90,27 @@ static size_t receive_from_peer() {
     }
 }
 
+// The window's close button and Ctrl+C both arrive as a quit event.
+static bool quit_requested() {
+    SDL_PumpEvents();
+    SDL_Event event;
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUITMASK) > 0;
+}
+
 // The client makes itself known with its first datagram, whose text nobody reads. This wait
-// has no time-out: the server may well be started long before its client.
+// has no time-out: the server may well be started long before its client. It handles no
+// input, but a player who gives up waiting can still close the window or press Ctrl+C.
 static void await_client() {
+    for (;;) {
+        pollfd ready = {s, POLLIN, 0};
+        int n = poll(&ready, 1, 200);
+        if (n == -1 && errno != EINTR) diep("recvfrom()");
+        if (n > 0) break;
+        if (quit_requested()) {
+            farewell();
+            exit(0);
+        }
+    }
     socklen_t from_len = sizeof si_other;
     if (recvfrom(s, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&si_other), &from_len) == -1)
         diep("recvfrom()");

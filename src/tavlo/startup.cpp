@@ -2,6 +2,7 @@
 // tick timer, then the main loop.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 #include <SDL_image.h>
@@ -40,13 +41,20 @@ int role_for_args(int argc) {
     }
 }
 
-// Every image is needed: a missing one ends the game with one line that names it.
+// Every image and font is needed: a missing one ends the game with one line that names it.
+// The usual cause is a game started from another folder, since the data is read relative to
+// the working directory.
+[[noreturn]] static void missing_data(const char *path) {
+    printf("Unable to load %s: %s (run Tavlo from the folder that holds Graphics/ and Sound/)\n",
+           path, SDL_GetError());
+    exit(1);
+}
+
 static SDL_Surface *load_bmp(const char *path) {
-    SDL_Surface *image = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
-    if (!image) {
-        printf("Unable to load %s: %s\n", path, SDL_GetError());
-        exit(1);
-    }
+    SDL_RWops *file = SDL_RWFromFile(path, "rb");
+    if (!file) missing_data(path);
+    SDL_Surface *image = SDL_LoadBMP_RW(file, 1);
+    if (!image) missing_data(path);
     return image;
 }
 
@@ -74,10 +82,7 @@ void load_images() {
 
 static Font *load_font(const char *path) {
     Font *font = LoadFont(path);
-    if (!font) {
-        printf("Unable to load %s: %s\n", path, SDL_GetError());
-        exit(1);
-    }
+    if (!font) missing_data(path);
     return font;
 }
 
@@ -102,6 +107,18 @@ void load_sounds() {
     click_snd = load_wav("Sound/click.wav");
 }
 
+// Without a display SDL quietly falls back to an invisible window, and the game would run
+// unseen until killed. Only an explicit choice of such a driver (as the tests make) is kept.
+static void refuse_headless() {
+    char driver[32] = "";
+    SDL_VideoDriverName(driver, sizeof driver);
+    bool invisible = strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0;
+    if (invisible && !getenv("SDL_VIDEODRIVER")) {
+        printf("Unable to set 640x480 video: no display found (is DISPLAY set?)\n");
+        exit(1);
+    }
+}
+
 void startup(int argc, char **argv, MainVars &m) {
     m = MainVars();
 
@@ -113,6 +130,7 @@ void startup(int argc, char **argv, MainVars &m) {
         exit(1);
     }
     atexit(SDL_Quit);
+    refuse_headless();
 
     load_images();
     if (icon) SDL_WM_SetIcon(icon, nullptr);

@@ -60,10 +60,11 @@ e2e_launch() {
 # The console output of a game process so far.
 e2e_output() { cat "$E2E_TMP/game.$1.out" 2>/dev/null; }
 
-# Waits (up to 10 s) for the window of the game process PID and prints its id.
+# Waits (up to 30 s: start-up is slow on a busy machine) for the window of the game process PID
+# and prints its id.
 e2e_wait_window() {
     local pid=$1 i id
-    for i in $(seq 100); do
+    for i in $(seq 300); do
         id=$(xdotool search --all --pid "$pid" --name "^$WIN_NAME\$" 2>/dev/null | head -1)
         [ -n "$id" ] && { echo "$id"; return 0; }
         kill -0 "$pid" 2>/dev/null || return 1

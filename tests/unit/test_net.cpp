@@ -387,6 +387,17 @@ TEST_F(NetDeath, BadPortEndsBeforeAnySocket) {
     }
 }
 
+TEST_F(NetDeath, AServerWaitingForItsClientEndsOnAQuitRequest) {
+    boot_game();
+    std::string port = std::to_string(free_port());
+    const char *argv[] = {"tavlo", "host", port.c_str(), nullptr};
+    MainVars m;
+    SDL_Event quit;
+    quit.type = SDL_QUIT;
+    EXPECT_EXIT((SDL_PushEvent(&quit), net_setup(3, const_cast<char **>(argv), m), exit(3)),
+                ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(NetDeath, HostNameIsNoAddress) {
     Peer srv;
     std::string port = std::to_string(srv.port());

@@ -14,14 +14,16 @@ TEST(Startup, RoleFollowsArgumentCount) {
     const struct {
         int argc; // program name included
         int role;
-    } cases[] = {{1, ROLE_NONE}, {2, ROLE_NONE}, {3, ROLE_SERVER}, {4, ROLE_CLIENT},
-                 {5, ROLE_NONE}, {9, ROLE_NONE}};
-    for (const auto &c : cases) EXPECT_EQ(role_for_args(c.argc), c.role) << "argc " << c.argc;
+    } cases[] = {{1, ROLE_NONE},   {2, ROLE_NONE}, {3, ROLE_SERVER},
+                 {4, ROLE_CLIENT}, {5, ROLE_NONE}, {9, ROLE_NONE}};
+    for (const auto &c : cases)
+        EXPECT_EQ(role_for_args(c.argc), c.role) << "argc " << c.argc;
 }
 
 TEST(Startup, VersionFillsTenOfTwentyCharacters) {
     EXPECT_STREQ(VERSION, "Tavlo v0.6");
-    for (int i = 10; i < 20; i++) EXPECT_EQ(VERSION[i], 0) << i;
+    for (int i = 10; i < 20; i++)
+        EXPECT_EQ(VERSION[i], 0) << i;
 }
 
 // Start-up alone (no network arguments) leaves the game at the mode menu with everything
@@ -50,18 +52,20 @@ TEST(Startup, LoadsEverythingAndStartsAtTheMenu) {
     EXPECT_EQ(screen->w, 640);
     EXPECT_EQ(screen->h, 480);
     EXPECT_EQ(screen->format->BitsPerPixel, 32);
-    for (SDL_Surface *image : {back, back2, back3, back4, back5, midring, ring, ball, ball2,
-                               paddle, paddle2, paddle3, paddle4, paddle5, icon})
+    for (SDL_Surface *image : {back, back2, back3, back4, back5, midring, ring, ball, ball2, paddle,
+                               paddle2, paddle3, paddle4, paddle5, icon})
         EXPECT_NE(image, nullptr);
     for (Mix_Chunk *chunk : {hit_paddle, hit_wall, win_snd, lose_snd, menu_snd, click_snd})
         EXPECT_NE(chunk, nullptr);
-    for (Font *font : {Font1, Font2, Font3, Font4}) EXPECT_NE(font, nullptr);
+    for (Font *font : {Font1, Font2, Font3, Font4})
+        EXPECT_NE(font, nullptr);
     EXPECT_EQ(GetCurrentFont(), Font3);
     EXPECT_TRUE(icon->flags & SDL_SRCCOLORKEY);
     EXPECT_EQ(icon->format->colorkey, 0u);
 
     // The tick timer runs from the end of start-up on.
-    for (int waited = 0; timern2 == 0 && waited < 5000; waited += 10) SDL_Delay(10);
+    for (int waited = 0; timern2 == 0 && waited < 5000; waited += 10)
+        SDL_Delay(10);
     EXPECT_GT(timern2, 0);
 }
 
@@ -110,4 +114,11 @@ TEST(StartupDeathTest, MissingIconOnlyCostsTheIcon) {
     EXPECT_EXIT((start_alone_without("Graphics/tavloicon.png"),
                  exit(icon == nullptr && screen != nullptr ? 7 : 8)),
                 testing::ExitedWithCode(7), "tavloicon.png");
+}
+
+TEST(StartupDeathTest, NoDisplayIsRefusedRatherThanPlayedUnseen) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT((dup2(2, 1), unsetenv("SDL_VIDEODRIVER"), unsetenv("DISPLAY"),
+                 unsetenv("WAYLAND_DISPLAY"), start_alone_without("Sound/click.wav"), exit(0)),
+                testing::ExitedWithCode(1), "Unable to (init SDL|set 640x480 video)");
 }
