@@ -5,26 +5,13 @@ set -u
 source "$(dirname "$0")/lib.sh"
 e2e_start_x
 
-# The window of game process PID, waiting up to 10 s. Both copies share one caption, so the
-# search must match the process and the name together.
-window_of() {
-    local i id
-    for i in $(seq 100); do
-        id=$(xdotool search --all --pid "$1" --name "^$WIN_NAME\$" 2>/dev/null | head -1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        kill -0 "$1" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-
 # A free port, found by trying: a server whose port is taken ends at once with "bind".
 server_pid=
 for try in 1 2 3 4 5; do
     port=$((20000 + RANDOM % 40000))
     e2e_launch host "$port"
     server_pid=$GAME_PID
-    server_win=$(window_of "$server_pid") || true
+    server_win=$(e2e_wait_window "$server_pid") || true
     sleep 0.5
     kill -0 "$server_pid" 2>/dev/null && break
     e2e_output "$server_pid" | grep -q "^bind: " || e2e_fail "the server ended before its client came"
@@ -37,7 +24,7 @@ xdotool windowmove "$server_win" 700 500
 
 e2e_launch join 127.0.0.1 "$port"
 client_pid=$GAME_PID
-client_win=$(window_of "$client_pid") || e2e_fail "the client opened no window"
+client_win=$(e2e_wait_window "$client_pid") || e2e_fail "the client opened no window"
 xdotool windowmove "$client_win" 0 0
 xdotool windowraise "$client_win"
 

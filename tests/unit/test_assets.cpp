@@ -234,21 +234,21 @@ TEST(Assets, SoundsAreShortCleanPcmAtTheDeviceRate) {
     for (const char *name : files) {
         SCOPED_TRACE(name);
         const std::string path = std::string(TAVLO_SOURCE_DIR "/Sound/") + name;
-        SDL_AudioSpec spec;
+        SDL_AudioSpec wav;
         Uint8 *data = nullptr;
         Uint32 length = 0;
-        ASSERT_NE(SDL_LoadWAV(path.c_str(), &spec, &data, &length), nullptr) << SDL_GetError();
-        EXPECT_EQ(spec.freq, 44100);
-        EXPECT_EQ(spec.format, AUDIO_S16LSB);
-        ASSERT_GE(spec.channels, 1);
-        const int frames = length / (2 * spec.channels);
+        ASSERT_NE(SDL_LoadWAV(path.c_str(), &wav, &data, &length), nullptr) << SDL_GetError();
+        EXPECT_EQ(wav.freq, 44100);
+        EXPECT_EQ(wav.format, AUDIO_S16LSB);
+        ASSERT_GE(wav.channels, 1);
+        const int frames = length / (2 * wav.channels);
         EXPECT_GT(frames, 44100 / 100);
         EXPECT_LT(frames, 44100 / 2);
         const Sint16 *samples = reinterpret_cast<const Sint16 *>(data);
         EXPECT_LT(std::abs(samples[0]), 600);
-        EXPECT_LT(std::abs(samples[frames * spec.channels - 1]), 600);
+        EXPECT_LT(std::abs(samples[frames * wav.channels - 1]), 600);
         int peak = 0;
-        for (int i = 0; i < frames * spec.channels; i++)
+        for (int i = 0; i < frames * wav.channels; i++)
             peak = std::max(peak, std::abs(samples[i]));
         EXPECT_GT(peak, 3000) << "audible";
         SDL_FreeWAV(data);
