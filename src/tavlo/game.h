@@ -5,15 +5,19 @@
 #include "state.h"
 
 // --- startup.cpp: start-up and resources ---
-SDL_Surface *load_png(const char *path); // the window icon's loader; none on failure
+SDL_Surface *load_png(const char *path);        // the window icon's loader; none on failure
 Uint32 callback(Uint32 interval, void *param);  // 10 ms tick: timern2 += 1
 Uint32 callback2(Uint32 interval, void *param); // one-shot re-arm of the toggle keys
 int role_for_args(int argc);                    // arguments after the program name -> role
-void load_images();   // the fourteen images and their colour keys; exits 1 if one is missing
-void load_fonts();    // Font1..Font4, Font3 current; exits 1 if a font file is missing
-void load_sounds();   // the six effects; a missing file stays silent
+void load_images(); // the fourteen images and their colour keys; exits 1 if one is missing
+void load_fonts();  // Font1..Font4, Font3 current; exits 1 if a font file is missing
+void load_sounds(); // the six effects; a missing file stays silent
 void startup(int argc, char **argv, MainVars &m); // everything before the main loop
 int tavlo_main(int argc, char **argv);            // start-up, main loop, exit status
+
+// --- clock.cpp: the one clock everything that reads time asks ---
+time_t game_time();  // calendar seconds since the epoch: seeds rallies, times the countdown
+long long game_ms(); // milliseconds on a clock that never steps back: network waits
 
 // --- display_guard.cpp: kept apart, since Xlib's own Font would clash with GlyphFont's ---
 void guard_display_loss(); // a lost X server ends the game with status 1 instead of a hang

@@ -1,7 +1,6 @@
 // The main loop and all input: one pass per frame, every key of the game, the toggles and the
 // restart.
 #include <chrono>
-#include <ctime>
 #include <thread>
 
 #include "game.h"
@@ -248,11 +247,11 @@ void restart(MainVars &m) {
     SDL_Delay(500);
     count = 1;
     m.running = 0;
-    stc = time(nullptr);
+    stc = game_time();
     timerc = 0;
     scoree = 0;
     scorep = 0;
-    st = time(nullptr);
+    st = game_time();
     init(j);
     key_repeat(1);
     btime = 0;

@@ -106,5 +106,5 @@ void win(int flag) {
     init(j);
     xac = 0;
     SDL_Delay(rally_pause_ms);
-    st = time(nullptr);
+    st = game_time();
 }

@@ -1,6 +1,5 @@
 // Menus and the screens between matches: the mode and level menus, the pause screen, the
 // countdown before play and the farewell screen.
-#include <ctime>
 
 #include "game.h"
 
@@ -80,10 +79,10 @@ void select_action(MainVars &m) {
 void start_match(MainVars &m, int new_mode) {
     count = 1;
     m.running = 0;
-    stc = time(nullptr);
+    stc = game_time();
     timerc = 0;
     btime = 0;
-    st = time(nullptr);
+    st = game_time();
     key_repeat(1);
     bounced = 0;
     play_sound(click_snd);
@@ -106,12 +105,12 @@ void draw_pause() {
 void draw_countdown(MainVars &m) {
     static const char *const NUMBERS[3] = {"3..", "2..", "1.."};
     draw_field();
-    nowc = time(nullptr);
+    nowc = game_time();
     timerc = static_cast<int>(nowc - stc);
     if (timerc > 3) {
         m.running = 1;
         count = 0;
-        st = time(nullptr);
+        st = game_time();
         playing = 1;
     }
     if (timerc >= 1 && timerc <= 3) PutStringFont(screen, Font3, 302, 196, NUMBERS[timerc - 1]);

@@ -89,3 +89,4 @@ int sr = 0;
 
 int pacing = 1;
 int rally_pause_ms = 1000;
+long long frozen_ms = -1;

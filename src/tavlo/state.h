@@ -112,22 +112,22 @@ extern TrailPoint xa[TRAIL_LEN]; // positions of ball 0 recorded during bullet t
 extern TrailPoint xb[TRAIL_LEN]; // positions of ball 1 recorded during bullet time
 
 // --- Ball sub-stepping (meaningful within one tick) ---
-extern int df;       // sub-step counter 1..5; a hit or a point sets 6 to end the tick
-extern float xinc;   // x sub-step of ball 0
-extern float yinc;   // y sub-step of ball 0
-extern float xinc2;  // x sub-step of ball 1
-extern float yinc2;  // y sub-step of ball 1
+extern int df;      // sub-step counter 1..5; a hit or a point sets 6 to end the tick
+extern float xinc;  // x sub-step of ball 0
+extern float yinc;  // y sub-step of ball 0
+extern float xinc2; // x sub-step of ball 1
+extern float yinc2; // y sub-step of ball 1
 
 // --- Network ---
-extern int server;             // network role (enum above)
-extern int PORT;               // UDP port the server binds and the client sends to
-extern const char *SRV_IP;     // the server's dotted IPv4 address (client)
-extern int s;                  // the UDP socket
-extern sockaddr_in si_me;      // the server's bound address
-extern sockaddr_in si_other;   // the peer's address
-extern int slen;               // length of a socket address (16)
-extern char buf[512];          // the datagram being sent or received
-extern int sr;                 // 0: paddle datagram next, 1: state datagram next
+extern int server;           // network role (enum above)
+extern int PORT;             // UDP port the server binds and the client sends to
+extern const char *SRV_IP;   // the server's dotted IPv4 address (client)
+extern int s;                // the UDP socket
+extern sockaddr_in si_me;    // the server's bound address
+extern sockaddr_in si_other; // the peer's address
+extern int slen;             // length of a socket address (16)
+extern char buf[512];        // the datagram being sent or received
+extern int sr;               // 0: paddle datagram next, 1: state datagram next
 
 // --- Variables of the main function, owned by main and passed by reference ---
 struct MainVars {
@@ -142,5 +142,6 @@ struct MainVars {
 };
 
 // --- Pacing and test switches ---
-extern int pacing;         // 1: each main-loop pass lasts at least 1/60 s (tests turn it off)
-extern int rally_pause_ms; // the stand-still after each rally, 1000 ms (soak tests use 0)
+extern int pacing;          // 1: each main-loop pass lasts at least 1/60 s (tests turn it off)
+extern int rally_pause_ms;  // the stand-still after each rally, 1000 ms (soak tests use 0)
+extern long long frozen_ms; // -1: the clock runs; else it stands here, ms since the epoch (tests)

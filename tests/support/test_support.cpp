@@ -27,8 +27,10 @@ void reset_state() {
     timern2 = 0;
     timern = 0;
     mi = mj = mj2 = j = 0;
-    for (int i = 0; i < 2; i++) x[i] = y[i] = xs[i] = ys[i] = 0;
-    for (int i = 0; i < 3; i++) ej[i] = es[i] = 0;
+    for (int i = 0; i < 2; i++)
+        x[i] = y[i] = xs[i] = ys[i] = 0;
+    for (int i = 0; i < 3; i++)
+        ej[i] = es[i] = 0;
     grav = 0.1f;
     memset(xa, 0, sizeof xa);
     memset(xb, 0, sizeof xb);
@@ -41,6 +43,7 @@ void reset_state() {
     sr = 0;
     pacing = 0;
     rally_pause_ms = 1000;
+    frozen_ms = TEST_CLOCK_MS;
 }
 
 Rgb screen_pixel(int px, int py) {

@@ -7,7 +7,12 @@
 // font as start-up does, and turns pacing off. Safe to call more than once per process.
 void boot_game();
 
-// Puts the shared game state back to its initial values (images and fonts stay loaded).
+// Where every test's clock stands: a fixed moment, so rallies and countdowns play the same way
+// every run. Tests move it on with frozen_ms.
+const long long TEST_CLOCK_MS = 1765900800000LL; // 16 December 2025, 16:00 UTC
+
+// Puts the shared game state back to its initial values (images and fonts stay loaded) and
+// stops the clock at TEST_CLOCK_MS.
 void reset_state();
 
 // The colour of one pixel of the screen, as 8-bit red, green, blue.

@@ -95,7 +95,7 @@ class Loop : public ::testing::Test {
             break;
         case COUNTDOWN:
             count = playing = 1;
-            stc = time(nullptr);
+            stc = game_time();
             mode = MODE_NORMAL;
             break;
         case RUNNING:
@@ -251,7 +251,8 @@ TEST_F(Loop, RestartZeroesTheScoresAndKeepsModeAndCharges) {
     enter(RUNNING);
     mode = MODE_HARD;
     scorep = 4, scoree = 7, bav = 2, btc = 1, btime = 1, timerc = 9;
-    const time_t before = time(nullptr);
+    frozen_ms += 5000;
+    const time_t now = game_time();
     push_key(SDLK_r);
     pass();
     EXPECT_EQ(state(), COUNTDOWN);
@@ -261,8 +262,8 @@ TEST_F(Loop, RestartZeroesTheScoresAndKeepsModeAndCharges) {
     EXPECT_EQ(mode, MODE_HARD);
     EXPECT_EQ(bav, 2);
     EXPECT_EQ(btc, 1);
-    EXPECT_GE(stc, before);
-    EXPECT_GE(st, before);
+    EXPECT_EQ(stc, now);
+    EXPECT_EQ(st, now);
     EXPECT_LE(timerc, 1); // the countdown screen of the same pass reads the clock again
 }
 
@@ -505,14 +506,13 @@ TEST_F(Loop, CountdownRunsUntilTheClockReadsStcPlusFour) {
         SetUp();
         m = MainVars();
         enter(COUNTDOWN);
-        const time_t now = time(nullptr);
+        const time_t now = game_time();
         stc = now - c.ago;
         pass();
         EXPECT_STREQ(STATE_NAMES[state()], STATE_NAMES[c.state]) << c.ago << " s";
-        EXPECT_GE(timerc, c.timerc) << c.ago << " s"; // the clock may tick during the pass
-        EXPECT_LE(timerc, c.timerc + 1) << c.ago << " s";
+        EXPECT_EQ(timerc, c.timerc) << c.ago << " s";
         if (c.state == RUNNING) {
-            EXPECT_GE(st, now);
+            EXPECT_EQ(st, now);
         }
     }
 }

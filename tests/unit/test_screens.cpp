@@ -177,13 +177,14 @@ TEST_F(Screens, RegularOpensTheLevelMenuWithEasyHighlighted) {
 TEST_F(Screens, MatchStartResetsTheCountersAndSetsUpTheRally) {
     m.level_menu = 1;
     bav = 3, btc = 1, btime = 1, bounced = 5, timerc = 9, scorep = 2, scoree = 1;
-    const time_t before = time(nullptr);
+    frozen_ms += 61000;
+    const time_t now = game_time();
     start_match(m, MODE_HARD);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(m.running, 0);
     EXPECT_EQ(playing, 1);
-    EXPECT_GE(stc, before);
-    EXPECT_GE(st, before);
+    EXPECT_EQ(stc, now);
+    EXPECT_EQ(st, now);
     EXPECT_EQ(timerc, 0);
     EXPECT_EQ(btime, 0);
     EXPECT_EQ(bounced, 0);
@@ -221,7 +222,7 @@ TEST_F(Screens, CountdownNumbersOverTheField) {
         mode = MODE_NORMAL;
         j = 300, ej[0] = 200;
         x[0] = 100, y[0] = 100, x[1] = 500, y[1] = 400;
-        stc = time(nullptr) - ago;
+        stc = game_time() - ago;
         draw_countdown(m);
         const auto drawn = grab(where);
         EXPECT_EQ(m.running, ago == 4);
