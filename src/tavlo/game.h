@@ -18,13 +18,18 @@ int tavlo_main(int argc, char **argv);            // start-up, main loop, exit s
 // --- clock.cpp: the one clock everything that reads time asks ---
 time_t game_time();  // calendar seconds since the epoch: seeds rallies, times the countdown
 long long game_ms(); // milliseconds on a clock that never steps back: network waits
+// Waits until fd has something to read or ms have passed on the game's clock, as poll() does:
+// 1 ready, 0 time is up, -1 failed (errno). A stopped clock is moved on by ms instead, so a test
+// plays a long silence at once.
+int wait_readable(int fd, long long ms);
 
 // --- display_guard.cpp: kept apart, since Xlib's own Font would clash with GlyphFont's ---
 void guard_display_loss(); // a lost X server ends the game with status 1 instead of a hang
 
 // --- loop.cpp: the main loop and input ---
 void main_loop(MainVars &m);
-void run_pass(MainVars &m); // one pass of the loop, in its fixed order of steps
+void run_pass(MainVars &m);              // one pass of the loop, in its fixed order of steps
+bool simulation_runs(const MainVars &m); // this pass ends with a simulation step
 void handle_event(const SDL_Event &event, MainVars &m);
 void handle_key(int sym, MainVars &m);
 void play_sound(Mix_Chunk *chunk); // once on channel 0 when sound is on
@@ -89,6 +94,7 @@ void connect_server();
 void net_setup(int argc, char **argv, MainVars &m); // the role set-up for 2 or 3 arguments
 void net_quit(MainVars &m);                         // Esc or q in a network role
 void net_step(MainVars &m);                         // the exchange block of every pass
+void net_linger(); // after a quit: answers the peer's repeats with the marker, then closes
 
 // --- netproto.cpp: the datagram texts, formatted and read without the socket ---
 const int DATAGRAM_SIZE = 512; // every datagram either way is the whole of buf
@@ -102,6 +108,26 @@ struct StateFields {
     float x[2], y[2], xs[2], ys[2];
     int scoree, scorep; // the client's points, then the server's
 };
+// When a peer's datagram is overdue, the waiting side sends its own again: after any single
+// loss the server waits for a paddle and the client for a state, so a repeat of either lands
+// where the other side expects that kind. The server repeats soon. The client, once play has
+// begun, waits out the server's normal silences (the second's stand-still after every point, a
+// toggle's message), since a copy that reads one datagram per step and never drops one would
+// keep every early repeat queued for good; before its first state it repeats quickly, to join a
+// server that comes up after it.
+const int SERVER_FIRST_REPEAT_MS = 150;
+const int SERVER_REPEAT_CAP_MS = 1000;
+const int CLIENT_JOIN_REPEAT_MS = 250;
+const int CLIENT_FIRST_REPEAT_MS = 2000;
+const int CLIENT_REPEAT_MS = 1000;
+// How long a side that quit stays to answer its peer's repeats with the marker again: longer
+// than the client's first repeat, so a lost marker still ends the peer normally.
+const int QUIT_LINGER_MS = 3000;
+// How long the side of role waits before its next repeat, repeats already sent in this wait;
+// got_state as the client holds it.
+int repeat_after_ms(int role, int got_state, int repeats);
+// Whether the first len bytes of data are the quit marker, read where either side reads field 1.
+int is_quit_marker(const char *data, size_t len);
 // The port argument: decimal digits only, cut to their low 16 bits; 0 when the text is not a
 // number or the cut leaves port 0.
 int parse_port(const char *text);

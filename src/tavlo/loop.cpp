@@ -93,8 +93,12 @@ static void network_step(MainVars &m) {
 }
 
 // The client never simulates: it shows the server's state.
+bool simulation_runs(const MainVars &m) {
+    return playing && m.running && !ppause && server != ROLE_CLIENT;
+}
+
 static void simulation_step(MainVars &m) {
-    if (playing && m.running && !ppause && server != ROLE_CLIENT) sim_step(m);
+    if (simulation_runs(m)) sim_step(m);
 }
 
 void run_pass(MainVars &m) {

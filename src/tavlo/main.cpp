@@ -1,3 +1,5 @@
 #include "game.h"
 
-int main(int argc, char **argv) { return tavlo_main(argc, argv); }
+int main(int argc, char **argv) {
+    return tavlo_main(argc, argv);
+}

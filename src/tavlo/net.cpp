@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,32 +60,76 @@ static void send_number(int value) {
     exit(1);
 }
 
-// The next datagram from the peer into buf; returns its length. Anyone else's datagrams are
-// dropped without moving the deadline, so a stranger's stream cannot keep this copy waiting
-// for ever, and a peer that has gone silent ends the game instead of freezing it.
+// One waiting datagram: a peer's goes into buf and its length is returned; a stranger's is
+// dropped (-1) before it touches buf, whose tail goes out again with the next send.
+static ssize_t take_datagram() {
+    char data[sizeof buf];
+    sockaddr_in from;
+    socklen_t from_len = sizeof from;
+    ssize_t got = recvfrom(s, data, sizeof data, 0, reinterpret_cast<sockaddr *>(&from), &from_len);
+    if (got == -1) diep("recvfrom()");
+    if (from.sin_family != si_other.sin_family || from.sin_port != si_other.sin_port ||
+        from.sin_addr.s_addr != si_other.sin_addr.s_addr)
+        return -1;
+    memcpy(buf, data, static_cast<size_t>(got));
+    return got;
+}
+
+static bool datagram_waiting() {
+    pollfd ready = {s, POLLIN, 0};
+    return poll(&ready, 1, 0) > 0;
+}
+
+// A datagram queued behind the one just taken makes it old news: repeats, duplicates and late
+// datagrams would otherwise stay queued and keep this side a step behind for good. The newest
+// is kept, but a quit marker is never passed over.
+static size_t newest_from_peer(size_t len) {
+    while (!is_quit_marker(buf, len) && datagram_waiting()) {
+        ssize_t got = take_datagram();
+        if (got >= 0) len = static_cast<size_t>(got);
+    }
+    return len;
+}
+
+static StateFields current_fields() {
+    return {{x[0], x[1]}, {y[0], y[1]}, {xs[0], xs[1]}, {ys[0], ys[1]}, scoree, scorep};
+}
+
+static void send_state() {
+    format_state(buf, sizeof buf, j, current_fields());
+    send_buf();
+}
+
+// What the peer waits for after a loss either way: the server's state, the client's paddle.
+static void send_again() {
+    if (server == ROLE_SERVER)
+        send_state();
+    else
+        send_number(j);
+}
+
+// The next datagram from the peer into buf; returns its length. An overdue answer makes this
+// side send its own datagram again; a peer silent for net_timeout_ms ends the game instead of
+// freezing it. Strangers' datagrams do not move the deadline, so their stream cannot keep this
+// copy waiting for ever.
 static size_t receive_from_peer() {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(net_timeout_ms);
+    const long long begun = game_ms();
+    const long long deadline = begun + net_timeout_ms;
+    int repeats = 0;
+    long long repeat_at = begun + repeat_after_ms(server, got_state, repeats);
     for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) peer_lost();
-        pollfd ready = {s, POLLIN, 0};
-        int n = poll(&ready, 1, static_cast<int>(left.count()));
+        const long long now = game_ms();
+        if (now >= deadline) peer_lost();
+        if (now >= repeat_at) {
+            send_again();
+            repeats++;
+            repeat_at = now + repeat_after_ms(server, got_state, repeats);
+        }
+        int n = wait_readable(s, (repeat_at < deadline ? repeat_at : deadline) - now);
         if (n == -1 && errno != EINTR) diep("recvfrom()");
         if (n <= 0) continue;
-
-        // A stranger's bytes never reach buf, whose tail goes out again with the next send.
-        char data[sizeof buf];
-        sockaddr_in from;
-        socklen_t from_len = sizeof from;
-        ssize_t got =
-            recvfrom(s, data, sizeof data, 0, reinterpret_cast<sockaddr *>(&from), &from_len);
-        if (got == -1) diep("recvfrom()");
-        if (from.sin_family == si_other.sin_family && from.sin_port == si_other.sin_port &&
-            from.sin_addr.s_addr == si_other.sin_addr.s_addr) {
-            memcpy(buf, data, static_cast<size_t>(got));
-            return static_cast<size_t>(got);
-        }
+        ssize_t got = take_datagram();
+        if (got >= 0) return newest_from_peer(static_cast<size_t>(got));
     }
 }
 
@@ -163,16 +206,42 @@ static void close_socket(MainVars &m) {
 }
 
 void net_quit(MainVars &m) {
-    if (s < 0) return; // Esc and q in the same pass: the marker has gone already
+    if (s < 0 || quitting) return; // Esc and q in the same pass: the marker has gone already
     // The server owes the client a receive when sr is 0; taking it keeps the marker where the
     // client expects its next state.
-    if (server == ROLE_SERVER && sr == 0) receive_from_peer();
+    if (server == ROLE_SERVER && sr == 0 && is_quit_marker(buf, receive_from_peer())) {
+        send_number(QUIT_MARKER); // both quit at once: the client has gone already
+        close_socket(m);
+        return;
+    }
     send_number(QUIT_MARKER);
-    close_socket(m);
+    // Whatever the peer sent before the marker reached it is answered by the marker already; a
+    // client that has sent its paddle has one state still to come, unless it is queued here.
+    bool queued = false;
+    while (datagram_waiting())
+        queued = take_datagram() >= 0 || queued;
+    owed = server == ROLE_CLIENT && sr == 1 && !queued;
+    quitting = 1;
+    m.done = 1;
 }
 
-static StateFields current_fields() {
-    return {{x[0], x[1]}, {y[0], y[1]}, {xs[0], xs[1]}, {ys[0], ys[1]}, scoree, scorep};
+void net_linger() {
+    if (s < 0 || !quitting) return;
+    const long long until = game_ms() + QUIT_LINGER_MS;
+    for (long long now; (now = game_ms()) < until;) {
+        int n = wait_readable(s, until - now);
+        if (n == -1 && errno != EINTR) diep("recvfrom()");
+        if (n <= 0) continue;
+        ssize_t got = take_datagram();
+        if (got < 0) continue;
+        if (is_quit_marker(buf, static_cast<size_t>(got))) break;
+        if (owed)
+            owed = 0;
+        else
+            send_number(QUIT_MARKER); // the first marker was lost
+    }
+    close(s);
+    s = -1;
 }
 
 static void store_fields(const StateFields &f) {
@@ -186,14 +255,15 @@ static void store_fields(const StateFields &f) {
     scorep = f.scorep;
 }
 
-// sr 0: the client's paddle comes up; sr 1: the server's state goes down.
-static void exchange(MainVars &m) {
+// sr 0: the client's paddle comes up; sr 1: the server's state goes down. Returns whether a
+// new state came in.
+static bool exchange(MainVars &m) {
+    bool new_state = false;
     if (server == ROLE_SERVER && sr == 0) {
         size_t len = receive_from_peer();
         if (read_paddle(buf, len, ej[0])) close_socket(m);
     } else if (server == ROLE_SERVER) {
-        format_state(buf, sizeof buf, j, current_fields());
-        send_buf();
+        send_state();
     } else if (sr == 0) {
         send_number(j);
     } else {
@@ -201,28 +271,40 @@ static void exchange(MainVars &m) {
         StateFields f = current_fields();
         int quit = read_state(buf, len, ej[0], f);
         store_fields(f);
+        got_state = 1;
+        new_state = !quit;
         if (quit) close_socket(m);
     }
     sr = !sr;
+    return new_state;
+}
+
+// Between states the client moves the balls on so that they do not stand still; a zero x speed
+// of ball 0 stops both, as it does before the first state arrives.
+static void extrapolate() {
+    x[0] += xs[0];
+    x[1] += xs[1];
+    y[0] += ys[0];
+    y[1] += ys[1];
 }
 
 void net_step(MainVars &m) {
-    if (s < 0) return;
+    if (s < 0 || quitting) return;
     const int tick = timern2;
-    if (tick != timern) {
+    const bool stepped = tick != timern;
+    bool new_state = false;
+    if (stepped) {
         // However many ticks have passed, one step: the lock-step never makes ticks up.
         timern = tick;
-        exchange(m);
+        new_state = exchange(m);
+    }
+    if (server == ROLE_SERVER) {
+        // A pass that runs the simulation draws and presents its own frame.
+        if (!simulation_runs(m)) draw_field();
+    } else if (!new_state && xs[0] != 0) {
+        extrapolate();
         draw_field();
-    } else if (server == ROLE_SERVER) {
-        draw_field();
-    } else if (xs[0] != 0) {
-        // Between states the client moves the balls on so that they do not stand still; a
-        // zero x speed of ball 0 stops both, as it does before the first state arrives.
-        x[0] += xs[0];
-        x[1] += xs[1];
-        y[0] += ys[0];
-        y[1] += ys[1];
+    } else if (stepped) {
         draw_field();
     }
 }

@@ -20,6 +20,16 @@ int parse_port(const char *text) {
     return static_cast<int>(port);
 }
 
+int repeat_after_ms(int role, int got_state, int repeats) {
+    if (role == ROLE_CLIENT) {
+        if (!got_state) return CLIENT_JOIN_REPEAT_MS;
+        return repeats == 0 ? CLIENT_FIRST_REPEAT_MS : CLIENT_REPEAT_MS;
+    }
+    const int shift = repeats < 4 ? repeats : 4;
+    const int wait = SERVER_FIRST_REPEAT_MS << shift;
+    return wait < SERVER_REPEAT_CAP_MS ? wait : SERVER_REPEAT_CAP_MS;
+}
+
 void format_state(char *out, size_t size, int pj, const StateFields &f) {
     snprintf(out, size, "%d %f %f %f %f %f %f %f %f %d %d", pj, f.x[0], f.x[1], f.y[0], f.y[1],
              f.xs[0], f.xs[1], f.ys[0], f.ys[1], f.scoree, f.scorep);
@@ -65,6 +75,11 @@ int read_paddle(const char *data, size_t len, float &paddle) {
     char text[DATAGRAM_SIZE + 1];
     received_text(data, len, text);
     return read_paddle_field(text, paddle);
+}
+
+int is_quit_marker(const char *data, size_t len) {
+    float ignored = 0;
+    return read_paddle(data, len, ignored);
 }
 
 int read_state(const char *data, size_t len, float &paddle, StateFields &f) {

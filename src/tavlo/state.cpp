@@ -86,6 +86,9 @@ sockaddr_in si_other;
 int slen = 16;
 char buf[512];
 int sr = 0;
+int got_state = 0;
+int quitting = 0;
+int owed = 0;
 
 int pacing = 1;
 int rally_pause_ms = 1000;

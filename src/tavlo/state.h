@@ -128,6 +128,9 @@ extern sockaddr_in si_other; // the peer's address
 extern int slen;             // length of a socket address (16)
 extern char buf[512];        // the datagram being sent or received
 extern int sr;               // 0: paddle datagram next, 1: state datagram next
+extern int got_state;        // the client has had a state: its server is up and answering
+extern int quitting;         // this side sent the quit marker; the socket stays to repeat it
+extern int owed;             // quitting: the peer's answer to our last datagram is still due
 
 // --- Variables of the main function, owned by main and passed by reference ---
 struct MainVars {

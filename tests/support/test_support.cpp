@@ -41,6 +41,7 @@ void reset_state() {
     SRV_IP = nullptr;
     s = 0;
     sr = 0;
+    got_state = quitting = owed = 0;
     pacing = 0;
     rally_pause_ms = 1000;
     frozen_ms = TEST_CLOCK_MS;

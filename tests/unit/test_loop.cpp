@@ -298,6 +298,8 @@ TEST_F(Loop, EscInANetworkRoleSendsTheQuitMarker) {
         EXPECT_EQ(recv(peer, got, sizeof got, MSG_DONTWAIT), 512);
         EXPECT_STREQ(got, "-666");
         close(peer);
+        close(s);
+        quitting = 0;
     }
 }
 

@@ -107,6 +107,19 @@ std::thread announce_when_bound(const Peer &client, int port) {
     });
 }
 
+// Waits up to 20 s for a child to end and gives its exit status; kills it after that.
+int child_status(pid_t pid) {
+    int status = 0;
+    for (int i = 0; i < 2000; i++) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
 // The game's drawing and the helper threads of these tests make fork() without exec unsafe
 // for the death tests: each re-runs its test in a fresh process instead.
 class NetDeath : public ::testing::Test {
@@ -120,7 +133,7 @@ class Net : public NetDeath {
         NetDeath::SetUp();
         boot_game();
         reset_state();
-        net_timeout_ms = 5000;
+        net_timeout_ms = 10000;
         m = MainVars();
     }
     // A new 10 ms tick, then the exchange block of one pass.
@@ -259,10 +272,13 @@ TEST_F(Net, ClientQuitsWithOneMarker) {
         net_quit(m); // Esc and q in the same pass
         EXPECT_EQ(receive(srv).text, "-666");
         EXPECT_EQ(m.done, 1);
+        EXPECT_EQ(quitting, 1);
+        // The rest of the pass, and any later one, exchanges nothing; with nothing more from
+        // the server, the socket closes after its linger without another datagram.
+        tick_step();
+        tick_step();
+        net_linger();
         EXPECT_LT(s, 0);
-        // The rest of the pass, and any later one, exchanges nothing.
-        tick_step();
-        tick_step();
         EXPECT_TRUE(nothing_arrives(srv));
     }
 }
@@ -424,20 +440,18 @@ TEST_F(NetDeath, PortInUseFailsToBind) {
     close(fd);
 }
 
-const char *const SILENCE = "^recvfrom\\(\\): no datagram from the other player for 0.2 seconds\n$";
+const char *const SILENCE = "^recvfrom\\(\\): no datagram from the other player for 10 seconds\n$";
 
 TEST_F(Net, SilentServerEndsTheClient) {
     Peer srv;
     start_client(srv, std::to_string(srv.port()));
     tick_step();
-    net_timeout_ms = 200;
     EXPECT_EXIT(tick_step(), ::testing::ExitedWithCode(1), SILENCE);
 }
 
 TEST_F(Net, SilentClientEndsTheServer) {
     Peer cli;
     start_server_for(cli);
-    net_timeout_ms = 200;
     EXPECT_EXIT(tick_step(), ::testing::ExitedWithCode(1), SILENCE);
     // Quitting while the client's paddle is owed waits for it too.
     EXPECT_EXIT(net_quit(m), ::testing::ExitedWithCode(1), SILENCE);
@@ -447,6 +461,8 @@ TEST_F(Net, StrangersDoNotKeepTheClientWaiting) {
     Peer srv, stranger;
     sockaddr_in client = start_client(srv, std::to_string(srv.port()));
     tick_step();
+    // The stream runs in real time, and so must the client's clock.
+    frozen_ms = -1;
     net_timeout_ms = 200;
     // A stream of strangers' datagrams to the client (the death test's own process floods its
     // own client), far longer than the time-out. The client must give up on time all the same;
@@ -463,25 +479,13 @@ TEST_F(Net, StrangersDoNotKeepTheClientWaiting) {
             _exit(2);
         }
     });
-    EXPECT_EXIT(tick_step(), ::testing::ExitedWithCode(1), SILENCE);
+    EXPECT_EXIT(tick_step(), ::testing::ExitedWithCode(1),
+                "^recvfrom\\(\\): no datagram from the other player for 0.2 seconds\n$");
     client_ended = true;
     flood.join();
 }
 
 namespace {
-
-// Waits up to 20 s for a child to end and gives its exit status; kills it after that.
-int child_status(pid_t pid) {
-    int status = 0;
-    for (int i = 0; i < 2000; i++) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-}
 
 const int SERVER_PADDLE = 300;
 
@@ -514,7 +518,7 @@ TEST_F(Net, TwoCopiesPlayAMatch) {
     for (bool client_quits : {true, false}) {
         SCOPED_TRACE(client_quits ? "the client quits" : "the server quits");
         reset_state();
-        net_timeout_ms = 5000;
+        frozen_ms = -1; // two processes, each on its own clock: real time
         m = MainVars();
         int port = free_port();
         pid_t pid = fork();
