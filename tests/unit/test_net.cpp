@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,9 +27,10 @@ namespace {
 struct Peer {
     int fd = -1;
     sockaddr_in addr{};
-    Peer() {
+    explicit Peer(int port = 0) {
         fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
         addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
         socklen_t len = sizeof addr;
@@ -556,4 +558,371 @@ TEST_F(Net, TwoCopiesPlayAMatch) {
         EXPECT_GE(states, 200);
         EXPECT_EQ(child_status(pid), 0);
     }
+}
+
+// --- A real network: lost, repeated and late datagrams ---
+
+namespace {
+
+// Every datagram queued at the peer, oldest first.
+std::vector<std::string> drain(const Peer &p) {
+    std::vector<std::string> texts;
+    for (Datagram d; (d = receive(p, 0)).len >= 0;)
+        texts.push_back(d.text);
+    return texts;
+}
+
+// Runs body in a child process and gives its exit status. With the clock stopped the child's
+// waits take no real time, so it plays ten seconds of silence at once; its datagrams reach the
+// test's sockets as usual.
+int in_child(const std::function<void()> &body) {
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        body();
+        _exit(0);
+    }
+    return child_status(pid);
+}
+
+} // namespace
+
+// A peer that never answers: the waiting side sends its own datagram again on the schedule of
+// its role, and gives up after 10 s all the same.
+TEST_F(Net, AnOverdueAnswerIsRepeatedUntilTheGiveUp) {
+    {
+        SCOPED_TRACE("server waiting for a paddle: from 150 ms, doubling up to every second");
+        Peer cli;
+        start_server_for(cli);
+        send_text(cli, loopback(PORT), "250");
+        tick_step();
+        tick_step();
+        ASSERT_EQ(receive(cli).len, DATAGRAM_SIZE) << "the state goes down";
+        EXPECT_EQ(in_child([&] { tick_step(); }), 1);
+        char state[DATAGRAM_SIZE];
+        format_state(state, sizeof state, j,
+                     {{x[0], x[1]}, {y[0], y[1]}, {xs[0], xs[1]}, {ys[0], ys[1]}, scoree, scorep});
+        // At 150, 450, 1050, 2050, 3050, ... 9050 ms.
+        EXPECT_EQ(drain(cli), std::vector<std::string>(11, state));
+    }
+    for (bool had_state : {false, true}) {
+        SCOPED_TRACE(had_state ? "client after its first state: from 2 s, then every second"
+                               : "client before its first state: every 250 ms");
+        reset_state();
+        m = MainVars();
+        Peer srv;
+        sockaddr_in client = start_client(srv, std::to_string(srv.port()));
+        j = 123;
+        tick_step();
+        EXPECT_EQ(receive(srv).text, "123");
+        if (had_state) {
+            send_text(srv, client, "300 1 2 3 4 5 6 7 8 0 0");
+            tick_step();
+            tick_step();
+            EXPECT_EQ(receive(srv).text, "123");
+        }
+        j = 124;
+        EXPECT_EQ(in_child([&] { tick_step(); }), 1);
+        // Before the first state: 250, 500, ... 9750 ms. After it: 2, 3, ... 9 s.
+        EXPECT_EQ(drain(srv), std::vector<std::string>(had_state ? 8 : 39, "124"));
+    }
+}
+
+// Whatever is queued when a side comes to receive, it takes the newest, so repeats, network
+// duplicates and late datagrams never leave it answering old news; but it never passes over a
+// quit marker.
+TEST_F(Net, OnlyTheNewestQueuedDatagramIsTaken) {
+    const struct {
+        int role;
+        std::vector<std::string> queued;
+        float paddle; // ej[0] after the step
+        int done;
+    } cases[] = {
+        {ROLE_SERVER, {"100", "150", "200"}, 200, 0},
+        {ROLE_SERVER, {"100", "-666", "200"}, -666, 1},
+        {ROLE_CLIENT,
+         {"100 1 0 0 0 0 0 0 0 0 0", "150 2 0 0 0 0 0 0 0 0 0", "200 3 0 0 0 0 0 0 0 0 0"},
+         200,
+         0},
+        {ROLE_CLIENT,
+         {"100 1 0 0 0 0 0 0 0 0 0", "-666 2 0 0 0 0 0 0 0 0 0", "200 3 0 0 0 0 0 0 0 0 0"},
+         100,
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.queued[1]);
+        reset_state();
+        m = MainVars();
+        Peer peer;
+        sockaddr_in game{};
+        if (c.role == ROLE_SERVER) {
+            start_server_for(peer);
+            game = loopback(PORT);
+        } else {
+            game = start_client(peer, std::to_string(peer.port()));
+            tick_step(); // the paddle goes up; the client now waits for a state
+            receive(peer);
+        }
+        for (const std::string &text : c.queued)
+            send_text(peer, game, text);
+        tick_step();
+        EXPECT_EQ(m.done, c.done);
+        if (!c.done) {
+            EXPECT_EQ(ej[0], c.paddle);
+            // Nothing older is left behind: the next receive waits for a new datagram.
+            tick_step();
+            send_text(peer, game, c.role == ROLE_SERVER ? "321" : "321 9 0 0 0 0 0 0 0 0 0");
+            tick_step();
+            EXPECT_EQ(ej[0], 321);
+        } else if (c.role == ROLE_CLIENT) {
+            EXPECT_EQ(x[0], 0) << "no state is taken, neither before the marker nor after";
+        }
+    }
+}
+
+// The client shows motion on every frame: a pass that only sends its paddle, like a pass
+// without an exchange, moves the balls on by one step of their speeds; a new state replaces
+// them exactly.
+TEST_F(Net, ClientMovesTheBallsOnEveryPassWithoutANewState) {
+    Peer srv;
+    sockaddr_in client = start_client(srv, std::to_string(srv.port()));
+    tick_step();
+    receive(srv);
+    send_text(srv, client, "300 100 200 50 60 2 -3 0.5 1 0 0");
+    tick_step();
+    ASSERT_EQ(x[0], 100);
+    paint_screen();
+    tick_step(); // the paddle goes up
+    EXPECT_EQ(receive(srv).len, DATAGRAM_SIZE);
+    EXPECT_FALSE(screen_untouched());
+    paint_screen();
+    net_step(m); // no new tick
+    EXPECT_FALSE(screen_untouched());
+    EXPECT_EQ(x[0], 104);
+    EXPECT_EQ(x[1], 194);
+    EXPECT_EQ(y[0], 51);
+    EXPECT_EQ(y[1], 62);
+    send_text(srv, client, "300 10 20 30 40 2 -3 0.5 1 0 0");
+    tick_step();
+    EXPECT_EQ(x[0], 10);
+    EXPECT_EQ(y[1], 40);
+}
+
+// A pass that runs the simulation step presents the frame that step draws; the server's
+// exchange then draws nothing, so a pass presents once.
+TEST_F(Net, ServerDrawsOnlyWhereNoSimulationStepFollows) {
+    Peer cli;
+    start_server_for(cli);
+    const struct {
+        const char *name;
+        int running, ppause;
+        bool drawn;
+    } cases[] = {
+        {"playing", 1, 0, false},
+        {"paused", 0, 1, true},
+        {"counting down", 0, 0, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m.running = c.running;
+        ppause = c.ppause;
+        count = !c.running && !c.ppause;
+        for (int step : {1, 0}) { // an exchange step, then a pass without one
+            paint_screen();
+            if (step && sr == 0) send_text(cli, loopback(PORT), "240");
+            if (step)
+                tick_step();
+            else
+                net_step(m);
+            EXPECT_EQ(!screen_untouched(), c.drawn) << (step ? "exchange step" : "no step");
+        }
+    }
+}
+
+// After its marker the quitting side stays a moment: a datagram the peer sends after the
+// marker should have reached it means the marker was lost, and is answered with the marker
+// again. What the peer sent before it could know (already queued, or the state owed for the
+// client's last paddle) is not answered, so a lossless link still carries exactly one marker.
+TEST_F(Net, AQuittingSideAnswersLaterDatagramsWithTheMarker) {
+    const std::string STATE = "300 1 2 3 4 5 6 7 8 0 0";
+    const struct {
+        const char *name;
+        int role;
+        int owes; // the client has sent its paddle and waits for a state
+        std::vector<std::string> before, after; // queued before the quit, sent after it
+        int markers; // marker datagrams the peer receives after the first
+    } cases[] = {
+        {"client, nothing more comes", ROLE_CLIENT, 0, {}, {}, 0},
+        {"client, its marker lost", ROLE_CLIENT, 0, {}, {STATE, STATE}, 2},
+        {"client, the owed state", ROLE_CLIENT, 1, {}, {STATE}, 0},
+        {"client, the owed state, then a repeat", ROLE_CLIENT, 1, {}, {STATE, STATE}, 1},
+        {"client, the owed state queued already", ROLE_CLIENT, 1, {STATE}, {STATE}, 1},
+        {"client, repeats queued during a freeze", ROLE_CLIENT, 0, {STATE, STATE}, {}, 0},
+        {"client, the server quits too", ROLE_CLIENT, 0, {}, {"-666", STATE}, 0},
+        {"server, its marker lost", ROLE_SERVER, 0, {}, {"240"}, 1},
+        {"server, a stranger", ROLE_SERVER, 0, {}, {"stranger"}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        m = MainVars();
+        Peer peer, stranger;
+        sockaddr_in game{};
+        if (c.role == ROLE_SERVER) {
+            start_server_for(peer);
+            game = loopback(PORT);
+            send_text(peer, game, "240");
+            tick_step(); // the paddle comes up: the server owes nothing when it quits
+        } else {
+            game = start_client(peer, std::to_string(peer.port()));
+            if (c.owes) {
+                tick_step();
+                receive(peer);
+            }
+        }
+        for (const std::string &text : c.before)
+            send_text(peer, game, text);
+        net_quit(m);
+        EXPECT_EQ(receive(peer).text, "-666");
+        for (const std::string &text : c.after)
+            send_text(text == "stranger" ? stranger : peer, game, text);
+        net_linger();
+        EXPECT_LT(s, 0);
+        EXPECT_EQ(drain(peer), std::vector<std::string>(c.markers, "-666"));
+    }
+}
+
+// --- Copies of the game that never repeat nor drop a datagram ---
+//
+// Scripted as the exchange has always been played: the peer reads one datagram per step,
+// blocking, and answers each with exactly one. These run in real time, each side on its own
+// thread, as two copies do.
+
+namespace {
+
+// The state an unmodified server sends for its k-th step: x of ball 0 counts the steps.
+std::string old_server_state(int k) {
+    char text[DATAGRAM_SIZE];
+    format_state(text, sizeof text, SERVER_PADDLE,
+                 {{static_cast<float>(k), 0}, {0, 0}, {-2.5f, 0}, {0, 0}, 0, k / 10});
+    return text;
+}
+
+// Whether another datagram waits behind the one just read: a step behind for good, for a copy
+// that never drops one.
+bool more_queued(const Peer &p) {
+    pollfd ready = {p.fd, POLLIN, 0};
+    return poll(&ready, 1, 0) > 0;
+}
+
+} // namespace
+
+// The unmodified server stands still for a second every 40 states, as after a point: the
+// client must wait it out without repeating, or its repeats would queue at such a server for
+// good.
+TEST_F(Net, AnUnmodifiedServerPlaysAWholeMatch) {
+    frozen_ms = -1;
+    const int STATES = 120;
+    Peer srv;
+    std::atomic<int> backlog{0}, answered{0};
+    std::thread old_server([&] {
+        Datagram first = receive(srv, 5000);
+        if (first.len < 0) return;
+        for (int k = 0; k < STATES; k++) {
+            Datagram paddle = receive(srv, 5000);
+            if (paddle.len < 0) return;
+            if (more_queued(srv)) backlog++;
+            if (k % 40 == 39) std::this_thread::sleep_for(std::chrono::seconds(1));
+            send_text(srv, first.from, old_server_state(k));
+            answered++;
+        }
+        if (receive(srv, 5000).len >= 0) send_text(srv, first.from, "-666"); // owed, then quit
+    });
+    std::string port = std::to_string(srv.port());
+    const char *argv[] = {"tavlo", "join", "127.0.0.1", port.c_str(), nullptr};
+    net_setup(4, const_cast<char **>(argv), m);
+    int states = 0, wrong = 0;
+    for (int pass = 0; pass < 4 * STATES && !m.done; pass++) {
+        const int receiving = sr;
+        tick_step();
+        if (!receiving || m.done) continue;
+        if (x[0] != states || ej[0] != SERVER_PADDLE || scorep != states / 10) wrong++;
+        states++;
+    }
+    old_server.join();
+    EXPECT_EQ(answered, STATES);
+    EXPECT_EQ(states, STATES);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(backlog, 0);
+    EXPECT_EQ(m.done, 1);
+}
+
+TEST_F(Net, AnUnmodifiedClientPlaysAWholeMatch) {
+    frozen_ms = -1;
+    const int STATES = 300;
+    Peer cli;
+    const int port = free_port();
+    std::atomic<int> states{0}, wrong{0};
+    std::thread old_client([&] {
+        for (int i = 0; i < 500 && !bound(port); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const sockaddr_in srv = loopback(port);
+        send_text(cli, srv, "0");
+        for (int k = 0; k < STATES; k++) {
+            send_text(cli, srv, std::to_string(37 + k));
+            Datagram state = receive(cli, 5000);
+            if (state.len < 0) return;
+            float paddle = 0;
+            StateFields f = {};
+            if (read_state(state.text.c_str(), state.text.size(), paddle, f) || paddle != 250)
+                wrong++;
+            states++;
+        }
+        send_text(cli, srv, "-666");
+    });
+    std::string port_text = std::to_string(port);
+    const char *argv[] = {"tavlo", "host", port_text.c_str(), nullptr};
+    net_setup(3, const_cast<char **>(argv), m);
+    float last_paddle = 0;
+    int paddles = 0;
+    for (int pass = 0; pass < 4 * STATES && !m.done; pass++) {
+        j = 250;
+        tick_step();
+        if (!m.done && ej[0] != last_paddle) paddles++, last_paddle = ej[0];
+    }
+    old_client.join();
+    EXPECT_EQ(states, STATES);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(paddles, STATES);
+    EXPECT_EQ(m.done, 1);
+}
+
+// The client's first datagram went nowhere: the server came up after it. Its repeats reach the
+// server as soon as it listens, well within the give-up time.
+TEST_F(Net, AClientStartedFirstJoinsWhenItsServerComesUp) {
+    frozen_ms = -1;
+    const int port = free_port();
+    std::atomic<bool> served{false};
+    std::thread late_server([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        Peer srv(port);
+        Datagram first = receive(srv, 5000);
+        if (first.len < 0 || receive(srv, 5000).len < 0) return;
+        send_text(srv, first.from, old_server_state(7));
+        if (receive(srv, 5000).len < 0) return;
+        send_text(srv, first.from, "-666");
+        served = true;
+    });
+    std::string port_text = std::to_string(port);
+    const char *argv[] = {"tavlo", "join", "127.0.0.1", port_text.c_str(), nullptr};
+    net_setup(4, const_cast<char **>(argv), m);
+    float first_x = -1;
+    for (int pass = 0; pass < 100 && !m.done; pass++) {
+        tick_step();
+        if (got_state && first_x < 0) first_x = x[0];
+    }
+    late_server.join();
+    EXPECT_TRUE(served);
+    EXPECT_EQ(first_x, 7);
+    EXPECT_EQ(m.done, 1);
 }

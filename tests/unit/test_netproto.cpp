@@ -241,3 +241,17 @@ TEST(NetProto, PortArgument) {
     for (const auto &c : cases)
         EXPECT_EQ(parse_port(c.text), c.port) << '"' << c.text << '"';
 }
+
+// Draining a socket queue must never pass over a datagram that either side would end the match
+// on, nor stop at one that it would not.
+TEST(NetProto, QuitMarkerAsEitherSideReadsIt) {
+    for (const std::string text : {"-666", "-666 5 5 5 5 5 5 5 5 5 5", " -666", "-0666", "-6660",
+                                   "666", "", "300 -666", "-666x"}) {
+        std::vector<char> data = bytes_of(text);
+        float paddle = OLD_PADDLE;
+        StateFields f = OLD;
+        const int as_client = read_state(data.data(), data.size(), paddle, f);
+        EXPECT_EQ(is_quit_marker(data.data(), data.size()), as_client) << '"' << text << '"';
+        EXPECT_EQ(read_paddle(data.data(), data.size(), paddle), as_client) << '"' << text << '"';
+    }
+}
