@@ -51,9 +51,10 @@ e2e_start_x() {
 # Starts the game with the given arguments; its pid is left in GAME_PID and its console
 # output in $E2E_TMP/game.<pid>.out.
 e2e_launch() {
-    SDL_AUDIODRIVER=dummy "$GAME" "$@" >"$E2E_TMP/game.launch.out" 2>&1 &
+    # The shell that opens the output file becomes the game, so the file has the game's pid
+    # from the start.
+    SDL_AUDIODRIVER=dummy bash -c 'exec "$@" >"$0/game.$$.out" 2>&1' "$E2E_TMP" "$GAME" "$@" &
     GAME_PID=$!
-    mv "$E2E_TMP/game.launch.out" "$E2E_TMP/game.$GAME_PID.out"
     E2E_PIDS+=("$GAME_PID")
 }
 

@@ -1,0 +1,78 @@
+#!/bin/bash
+# Network matches over a poor link: two copies under Xvfb play through the tests' impairing
+# relay (tests/relay/udp_relay.cpp), which loses, delays, duplicates or reorders datagrams. The
+# client starts first and must join once the server comes up; after CELL_SECONDS of play both
+# still play (states arriving, the score moving), and q on the client ends both with status 0,
+# also where the quit marker itself may be lost.
+set -u
+source "$(dirname "$0")/lib.sh"
+RELAY=${UDP_RELAY:?UDP_RELAY names the udp_relay helper}
+CELL_SECONDS=${CELL_SECONDS:-30}
+e2e_start_x
+
+# A UDP port that no socket holds at the moment.
+free_port() {
+    local port
+    while :; do
+        port=$((20000 + RANDOM % 40000))
+        grep -qi ":$(printf '%04X' "$port") " /proc/net/udp || { echo "$port"; return; }
+    done
+}
+
+# One figure of the relay's statistics line.
+stat_of() { tr ' ' '\n' <"$E2E_TMP/relay.stats" | awk -F= -v k="$1" '$1 == k {print $2}'; }
+
+# play_cell NAME RELAY-OPTION...
+play_cell() {
+    local name=$1
+    shift
+    local relay_port server_port relay_pid client_pid server_pid client_win server_win
+    relay_port=$(free_port)
+    server_port=$(free_port)
+    rm -f "$E2E_TMP/relay.stats"
+    "$RELAY" "$relay_port" "$server_port" --seed 7 --stats "$E2E_TMP/relay.stats" "$@" &
+    relay_pid=$!
+    E2E_PIDS+=("$relay_pid")
+
+    e2e_launch join 127.0.0.1 "$relay_port"
+    client_pid=$GAME_PID
+    client_win=$(e2e_wait_window "$client_pid") || e2e_fail "$name: the client opened no window"
+    sleep 1
+    kill -0 "$client_pid" 2>/dev/null || e2e_fail "$name: the client gave up before its server came"
+    e2e_launch host "$server_port"
+    server_pid=$GAME_PID
+    server_win=$(e2e_wait_window "$server_pid") || e2e_fail "$name: the server opened no window"
+    xdotool windowmove "$server_win" 400 300
+    xdotool windowmove "$client_win" 0 0
+
+    # Half the cell to settle, then the second half must see states and points.
+    sleep $((CELL_SECONDS / 2))
+    local states_mid score_mid states_end score_end
+    states_mid=$(stat_of s2c_out)
+    score_mid=$(stat_of score)
+    sleep $((CELL_SECONDS - CELL_SECONDS / 2))
+    states_end=$(stat_of s2c_out)
+    score_end=$(stat_of score)
+    kill -0 "$server_pid" 2>/dev/null || e2e_fail "$name: the server ended during play"
+    kill -0 "$client_pid" 2>/dev/null || e2e_fail "$name: the client ended during play"
+    echo "$name: $(cat "$E2E_TMP/relay.stats")"
+    # A lock-step round trip of 50 ms and a second's stand-still after each point still make
+    # several states a second; a stalled match makes none.
+    [ "$states_end" -gt $((states_mid + CELL_SECONDS)) ] ||
+        e2e_fail "$name: states stopped arriving ($states_mid, then $states_end)"
+    [ "$score_end" -gt "$score_mid" ] || e2e_fail "$name: the score stood still at $score_mid"
+
+    e2e_focus "$client_win"
+    e2e_key q
+    e2e_wait_exit "$client_pid" 15
+    [ "$E2E_STATUS" = 0 ] || e2e_fail "$name: client exit status $E2E_STATUS after q"
+    e2e_wait_exit "$server_pid" 15
+    [ "$E2E_STATUS" = 0 ] || e2e_fail "$name: server exit status $E2E_STATUS after the client's q"
+    kill "$relay_pid"
+    wait "$relay_pid" 2>/dev/null
+}
+
+play_cell "5% loss, 25 ms delay, 20% jitter" --loss 5 --delay 25 --jitter 5
+play_cell "1% duplicates" --duplicate 1
+play_cell "5% reordering, 10 ms delay" --reorder 5 --delay 10
+echo "ok"

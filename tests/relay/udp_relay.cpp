@@ -1,0 +1,219 @@
+// An impairing UDP relay for network tests on one machine, where the kernel offers no netem:
+// the client sends to the relay's port, the relay forwards to the server from one fixed socket
+// and relays the server's answers back to the client. Each direction loses, delays (with
+// jitter), duplicates and reorders datagrams as asked, drawing from a seeded generator, and
+// counts what it did.
+//
+//   udp_relay LISTEN-PORT SERVER-PORT [--loss PCT] [--delay MS] [--jitter MS]
+//             [--duplicate PCT] [--reorder PCT] [--seed N] [--stats FILE]
+//
+// A reordered datagram skips the delay and so overtakes those before it (as netem does; with
+// no delay nothing is reordered). The statistics file is rewritten every 200 ms with one line
+// of name=value pairs: per direction (c2s, s2c) the datagrams taken in, sent out, lost,
+// duplicated and reordered; the server's state datagrams seen, and the last score in them
+// (both players' points added). SIGINT or SIGTERM writes it once more and ends the relay.
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Impairment {
+    double loss = 0, duplicate = 0, reorder = 0; // percent
+    double delay_ms = 0, jitter_ms = 0;
+};
+
+struct Counts {
+    long in = 0, out = 0, lost = 0, duplicated = 0, reordered = 0;
+};
+
+enum Direction { TO_SERVER, TO_CLIENT };
+
+struct Pending {
+    Direction dir;
+    std::vector<char> data;
+};
+
+volatile std::sig_atomic_t stopping = 0;
+
+double now_ms() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+sockaddr_in loopback(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+int udp_socket(int port) {
+    int fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in at = loopback(port);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at) != 0) {
+        perror("udp_relay: bind");
+        exit(2);
+    }
+    return fd;
+}
+
+[[noreturn]] void usage() {
+    fputs("usage: udp_relay LISTEN-PORT SERVER-PORT [--loss PCT] [--delay MS] [--jitter MS]\n"
+          "                 [--duplicate PCT] [--reorder PCT] [--seed N] [--stats FILE]\n",
+          stderr);
+    exit(2);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 3) usage();
+    const int listen_port = atoi(argv[1]);
+    const int server_port = atoi(argv[2]);
+    Impairment imp;
+    unsigned seed = 1;
+    const char *stats_path = nullptr;
+    for (int i = 3; i < argc; i += 2) {
+        if (i + 1 >= argc) usage();
+        const std::string opt = argv[i];
+        const char *val = argv[i + 1];
+        if (opt == "--loss")
+            imp.loss = atof(val);
+        else if (opt == "--delay")
+            imp.delay_ms = atof(val);
+        else if (opt == "--jitter")
+            imp.jitter_ms = atof(val);
+        else if (opt == "--duplicate")
+            imp.duplicate = atof(val);
+        else if (opt == "--reorder")
+            imp.reorder = atof(val);
+        else if (opt == "--seed")
+            seed = static_cast<unsigned>(strtoul(val, nullptr, 10));
+        else if (opt == "--stats")
+            stats_path = val;
+        else
+            usage();
+    }
+
+    signal(SIGINT, [](int) { stopping = 1; });
+    signal(SIGTERM, [](int) { stopping = 1; });
+
+    const int client_side = udp_socket(listen_port);
+    const int server_side = udp_socket(0); // one fixed source port for the whole run
+    const sockaddr_in server = loopback(server_port);
+    sockaddr_in client{};
+    bool client_known = false;
+
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> percent(0, 100), unit(-1, 1);
+    // Datagrams waiting for their time; equal times leave in the order they came.
+    std::multimap<double, Pending> queue;
+    Counts counts[2];
+    long states = 0, score = -1;
+    const double started = now_ms();
+    double stats_due = started;
+
+    auto write_stats = [&] {
+        if (!stats_path) return;
+        const std::string tmp = std::string(stats_path) + ".tmp";
+        FILE *f = fopen(tmp.c_str(), "w");
+        if (!f) return;
+        fprintf(f, "seconds=%.1f", (now_ms() - started) / 1000);
+        const char *names[2] = {"c2s", "s2c"};
+        for (int d = 0; d < 2; d++)
+            fprintf(f, " %s_in=%ld %s_out=%ld %s_lost=%ld %s_dup=%ld %s_reord=%ld", names[d],
+                    counts[d].in, names[d], counts[d].out, names[d], counts[d].lost, names[d],
+                    counts[d].duplicated, names[d], counts[d].reordered);
+        fprintf(f, " states=%ld score=%ld\n", states, score);
+        fclose(f);
+        rename(tmp.c_str(), stats_path);
+    };
+
+    // What a datagram meets on its way: lost, or queued once or twice with its delay.
+    auto take = [&](Direction dir, const char *data, size_t len) {
+        Counts &c = counts[dir];
+        c.in++;
+        if (percent(rng) < imp.loss) {
+            c.lost++;
+            return;
+        }
+        const int copies = percent(rng) < imp.duplicate ? 2 : 1;
+        if (copies == 2) c.duplicated++;
+        for (int k = 0; k < copies; k++) {
+            double delay = imp.delay_ms + imp.jitter_ms * unit(rng);
+            if (imp.delay_ms > 0 && percent(rng) < imp.reorder) {
+                delay = 0;
+                c.reordered++;
+            }
+            queue.emplace(now_ms() + (delay > 0 ? delay : 0),
+                          Pending{dir, std::vector<char>(data, data + len)});
+        }
+    };
+
+    while (!stopping) {
+        const double now = now_ms();
+        while (!queue.empty() && queue.begin()->first <= now) {
+            Pending &p = queue.begin()->second;
+            if (p.dir == TO_SERVER) {
+                sendto(server_side, p.data.data(), p.data.size(), 0,
+                       reinterpret_cast<const sockaddr *>(&server), sizeof server);
+            } else {
+                sendto(client_side, p.data.data(), p.data.size(), 0,
+                       reinterpret_cast<const sockaddr *>(&client), sizeof client);
+            }
+            counts[p.dir].out++;
+            queue.erase(queue.begin());
+        }
+        if (now >= stats_due) {
+            write_stats();
+            stats_due = now + 200;
+        }
+        double wait = stats_due - now;
+        if (!queue.empty() && queue.begin()->first - now < wait) wait = queue.begin()->first - now;
+        pollfd fds[2] = {{client_side, POLLIN, 0}, {server_side, POLLIN, 0}};
+        if (poll(fds, 2, static_cast<int>(wait) + 1) <= 0) continue;
+
+        char data[2048];
+        sockaddr_in from{};
+        socklen_t from_len = sizeof from;
+        if (fds[0].revents & POLLIN) {
+            ssize_t n = recvfrom(client_side, data, sizeof data, 0,
+                                 reinterpret_cast<sockaddr *>(&from), &from_len);
+            if (n >= 0) {
+                client = from;
+                client_known = true;
+                take(TO_SERVER, data, static_cast<size_t>(n));
+            }
+        }
+        from_len = sizeof from;
+        if (fds[1].revents & POLLIN) {
+            ssize_t n = recvfrom(server_side, data, sizeof data - 1, 0,
+                                 reinterpret_cast<sockaddr *>(&from), &from_len);
+            if (n >= 0 && client_known && from.sin_port == server.sin_port) {
+                data[n] = '\0';
+                long paddle, scoree, scorep;
+                if (sscanf(data, "%ld %*f %*f %*f %*f %*f %*f %*f %*f %ld %ld", &paddle, &scoree,
+                           &scorep) == 3) {
+                    states++;
+                    score = scoree + scorep;
+                }
+                take(TO_CLIENT, data, static_cast<size_t>(n));
+            }
+        }
+    }
+    write_stats();
+    return 0;
+}
