@@ -8,29 +8,14 @@
 #define _GNU_SOURCE // RTLD_NEXT
 #endif
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <SDL.h>
 
+#include "trace_line.h"
+
 static void note_present(const char *call) {
     static int fd = -2;
-    if (fd == -2) {
-        const char *path = getenv("FLIP_TRACE");
-        fd = path ? open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
-    }
-    if (fd < 0) return;
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    char line[48];
-    int n = snprintf(line, sizeof line, "%s %lld\n", call,
-                     (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
-    // One write per line keeps the lines whole; after a failed one the trace stops rather than
-    // leave a torn line.
-    if (write(fd, line, (size_t)n) != n) fd = -1;
+    trace_line(&fd, "FLIP_TRACE", call, NULL);
 }
 
 // sdl12-compat's SDL_Flip presents through SDL_UpdateRect, which this shim also wraps: a present

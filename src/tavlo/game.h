@@ -115,7 +115,7 @@ struct StateFields {
 // toggle's message), since a copy that reads one datagram per step and never drops one would
 // keep every early repeat queued for good; before its first state it repeats quickly, to join a
 // server that comes up after it.
-const int SERVER_FIRST_REPEAT_MS = 150;
+const int SERVER_FIRST_REPEAT_MS = 100;
 const int SERVER_REPEAT_CAP_MS = 1000;
 const int CLIENT_JOIN_REPEAT_MS = 250;
 const int CLIENT_FIRST_REPEAT_MS = 2000;

@@ -591,7 +591,7 @@ int in_child(const std::function<void()> &body) {
 // its role, and gives up after 10 s all the same.
 TEST_F(Net, AnOverdueAnswerIsRepeatedUntilTheGiveUp) {
     {
-        SCOPED_TRACE("server waiting for a paddle: from 150 ms, doubling up to every second");
+        SCOPED_TRACE("server waiting for a paddle: from 100 ms, doubling up to every second");
         Peer cli;
         start_server_for(cli);
         send_text(cli, loopback(PORT), "250");
@@ -602,8 +602,8 @@ TEST_F(Net, AnOverdueAnswerIsRepeatedUntilTheGiveUp) {
         char state[DATAGRAM_SIZE];
         format_state(state, sizeof state, j,
                      {{x[0], x[1]}, {y[0], y[1]}, {xs[0], xs[1]}, {ys[0], ys[1]}, scoree, scorep});
-        // At 150, 450, 1050, 2050, 3050, ... 9050 ms.
-        EXPECT_EQ(drain(cli), std::vector<std::string>(11, state));
+        // At 100, 300, 700, 1500, 2500, ... 9500 ms.
+        EXPECT_EQ(drain(cli), std::vector<std::string>(12, state));
     }
     for (bool had_state : {false, true}) {
         SCOPED_TRACE(had_state ? "client after its first state: from 2 s, then every second"
