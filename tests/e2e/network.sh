@@ -1,6 +1,7 @@
 #!/bin/bash
 # Two copies of the game play a network match on 127.0.0.1: the client shows the server's paddle
-# at x 610 and its own at x 20, and q on the client ends both copies with status 0.
+# at x 610 and its own at x 20, and q on the client closes its window at once and ends both
+# copies with status 0.
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_start_x
@@ -65,6 +66,13 @@ done
 
 e2e_focus "$client_win"
 e2e_key q
+# The window goes at once; the game itself stays a moment to repeat a lost quit.
+for i in $(seq 20); do
+    xdotool search --all --pid "$client_pid" --name "^$WIN_NAME\$" >/dev/null 2>&1 || break
+    sleep 0.1
+done
+xdotool search --all --pid "$client_pid" --name "^$WIN_NAME\$" >/dev/null 2>&1 &&
+    e2e_fail "the client's window stayed up after q"
 e2e_wait_exit "$client_pid" 10
 [ "$E2E_STATUS" = 0 ] || e2e_fail "client exit status $E2E_STATUS after q"
 e2e_wait_exit "$server_pid" 10
