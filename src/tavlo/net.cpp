@@ -209,12 +209,13 @@ void net_quit(MainVars &m) {
     if (s < 0 || quitting) return; // Esc and q in the same pass: the marker has gone already
     // The server owes the client a receive when sr is 0; taking it keeps the marker where the
     // client expects its next state.
-    if (server == ROLE_SERVER && sr == 0 && is_quit_marker(buf, receive_from_peer())) {
-        send_number(QUIT_MARKER); // both quit at once: the client has gone already
-        close_socket(m);
+    const bool both_quit =
+        server == ROLE_SERVER && sr == 0 && is_quit_marker(buf, receive_from_peer());
+    send_number(QUIT_MARKER);
+    if (both_quit) {
+        close_socket(m); // nobody is left to answer
         return;
     }
-    send_number(QUIT_MARKER);
     // Whatever the peer sent before the marker reached it is answered by the marker already; a
     // client that has sent its paddle has one state still to come, unless it is queued here.
     bool queued = false;

@@ -365,6 +365,17 @@ TEST_F(Net, ServerQuitTakesTheOwedPaddleFirst) {
     EXPECT_TRUE(nothing_arrives(cli));
 }
 
+TEST_F(Net, ServerQuitMeetingTheClientsQuitClosesAtOnce) {
+    Peer cli;
+    start_server_for(cli);
+    // The owed datagram is the client's own marker: the client has gone, nobody needs a repeat.
+    send_text(cli, loopback(PORT), "-666");
+    net_quit(m);
+    EXPECT_EQ(receive(cli).text, "-666");
+    EXPECT_EQ(m.done, 1);
+    EXPECT_LT(s, 0);
+}
+
 TEST_F(Net, ServerQuitAfterTakingThePaddleSendsAtOnce) {
     Peer cli;
     start_server_for(cli);
