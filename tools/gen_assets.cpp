@@ -1,5 +1,6 @@
 // Makes every image, font image and sound of the game from code, so the data files can be
-// rebuilt byte for byte: gen_assets <output folder> writes Graphics/ and Sound/ below it.
+// rebuilt byte for byte: gen_assets <output folder> writes Graphics/, Sound/ and the desktop
+// icons' packaging/icons/ below it.
 //
 // No libraries: the BMP, PNG and WAV bytes are written here. Nothing depends on the clock and
 // the only noise comes from a fixed-seed generator, so a second run gives the same files.
@@ -145,17 +146,14 @@ void png_chunk(Bytes &out, const char *type, const Bytes &data) {
     put32be(out, crc32(body.data(), body.size()));
 }
 
-// 8-bit RGB PNG, its image data in stored (uncompressed) deflate blocks.
-Bytes png_bytes(const Image &img) {
+// 8-bit PNG of RGB (3 channels) or RGB and alpha (4 channels) samples, row after row, its image
+// data in stored (uncompressed) deflate blocks.
+Bytes png_bytes(int w, int h, int channels, const Bytes &samples) {
     Bytes raw;
-    for (int y = 0; y < img.h; y++) {
+    for (int y = 0; y < h; y++) {
         raw.push_back(0); // filter: none
-        for (int x = 0; x < img.w; x++) {
-            const Rgb &c = img.at(x, y);
-            raw.push_back(c.r);
-            raw.push_back(c.g);
-            raw.push_back(c.b);
-        }
+        raw.insert(raw.end(), samples.begin() + y * w * channels,
+                   samples.begin() + (y + 1) * w * channels);
     }
     Bytes z = {0x78, 0x01};
     const size_t block = 65535;
@@ -170,13 +168,22 @@ Bytes png_bytes(const Image &img) {
 
     Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes ihdr;
-    put32be(ihdr, img.w);
-    put32be(ihdr, img.h);
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0}); // 8 bits, RGB, deflate, no filter, no interlace
+    put32be(ihdr, w);
+    put32be(ihdr, h);
+    const uint8_t colour_type = channels == 4 ? 6 : 2;  // RGBA or RGB
+    ihdr.insert(ihdr.end(), {8, colour_type, 0, 0, 0}); // 8 bits, deflate, no filter, no interlace
     png_chunk(out, "IHDR", ihdr);
     png_chunk(out, "IDAT", z);
     png_chunk(out, "IEND", {});
     return out;
+}
+
+// An opaque RGB PNG: the key stays black, as the game wants it.
+Bytes png_bytes(const Image &img) {
+    Bytes samples;
+    for (const Rgb &c : img.px)
+        samples.insert(samples.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)});
+    return png_bytes(img.w, img.h, 3, samples);
 }
 
 // --- The play field ---
@@ -318,18 +325,50 @@ const Rgb OPPONENT = {255, 128, 72};
 const Rgb BALL0 = {255, 206, 60};
 const Rgb BALL1 = {255, 96, 200};
 
-// The window icon: a paddle and a ball on a dark tile; black around the tile is transparent.
-Image make_icon() {
-    Image icon(32, 32);
-    for (int y = 0; y < 32; y++)
-        for (int x = 0; x < 32; x++)
-            if (inside_rounded(x, y, 32, 32, 6))
-                icon.at(x, y) = mix(FIELD_DARK, FIELD_LIGHT, 0.3 + y / 40.0);
-    for (int x = 3; x < 29; x++)
-        icon.at(x, 3) = icon.at(x, 28) = WALL_EDGE;
-    paste(icon, make_paddle(5, 16, PLAYER), 23, 8);
-    paste(icon, make_ball(10, BALL0), 8, 11);
+// The icon: a paddle and a ball on a dark tile, on a grid of 32 x 32 cells of unit x unit
+// pixels; black around the tile is transparent. At a unit of 1 it is the window icon.
+Image make_icon(int unit) {
+    const int size = 32 * unit;
+    Image icon(size, size);
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++)
+            if (inside_rounded(x, y, size, size, 6.0 * unit))
+                icon.at(x, y) = mix(FIELD_DARK, FIELD_LIGHT, 0.3 + y / (40.0 * unit));
+    for (int x = 3 * unit; x < 29 * unit; x++)
+        for (int t = 0; t < unit; t++)
+            icon.at(x, 3 * unit + t) = icon.at(x, 28 * unit + t) = WALL_EDGE;
+    paste(icon, make_paddle(5 * unit, 16 * unit, PLAYER), 23 * unit, 8 * unit);
+    paste(icon, make_ball(10 * unit, BALL0), 8 * unit, 11 * unit);
     return icon;
+}
+
+// A desktop icon of size x size pixels (a multiple of 8) as RGBA samples. Menus and software
+// centres show it on any background, so the key becomes real transparency, and the edges are
+// smoothed: the icon is drawn 4 times larger, and each pixel takes the mean colour of its 16
+// samples that are not the key and, as alpha, the share of them that the tile covers.
+Bytes desktop_icon(int size) {
+    const int k = 4;
+    const Image big = make_icon(size * k / 32);
+    Bytes samples;
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            int r = 0, g = 0, b = 0, covered = 0;
+            for (int sy = 0; sy < k; sy++)
+                for (int sx = 0; sx < k; sx++) {
+                    const Rgb &c = big.at(x * k + sx, y * k + sy);
+                    if (!c.r && !c.g && !c.b) continue;
+                    r += c.r;
+                    g += c.g;
+                    b += c.b;
+                    covered++;
+                }
+            const int n = std::max(covered, 1);
+            samples.insert(samples.end(),
+                           {uint8_t(clamp255(double(r) / n)), uint8_t(clamp255(double(g) / n)),
+                            uint8_t(clamp255(double(b) / n)),
+                            uint8_t(clamp255(255.0 * covered / (k * k)))});
+        }
+    return samples;
 }
 
 // --- Fonts ---
@@ -577,9 +616,11 @@ int main(int argc, char **argv) {
         return 1;
     }
     namespace fs = std::filesystem;
-    const fs::path gfx = fs::path(argv[1]) / "Graphics", snd = fs::path(argv[1]) / "Sound";
+    const fs::path gfx = fs::path(argv[1]) / "Graphics", snd = fs::path(argv[1]) / "Sound",
+                   icons = fs::path(argv[1]) / "packaging" / "icons";
     fs::create_directories(gfx);
     fs::create_directories(snd);
+    fs::create_directories(icons);
 
     // The opaque pieces the renderer draws over back1 without a colour key, at their places.
     const struct {
@@ -610,7 +651,11 @@ int main(int argc, char **argv) {
     };
     for (const auto &sprite : sprites)
         write_file(gfx / sprite.file, bmp_bytes(sprite.image));
-    write_file(gfx / "tavloicon.png", png_bytes(make_icon()));
+    write_file(gfx / "tavloicon.png", png_bytes(make_icon(1)));
+    // The sizes of the desktop icon theme that menus and software centres look for.
+    for (int size : {32, 48, 64, 128, 256})
+        write_file(icons / ("tavlo-" + std::to_string(size) + ".png"),
+                   png_bytes(size, size, 4, desktop_icon(size)));
 
     write_file(gfx / "font02.bmp", bmp_bytes(make_font({{4, 3, 3, 3, 4}, 3, 21, 2})));
     write_file(gfx / "font01.png", png_bytes(make_font({{3, 2, 2, 2, 3}, 2, 14, 1})));

@@ -1,8 +1,8 @@
 #!/bin/bash
 # cmake --install puts a playable game under a prefix: the launcher on PATH starts the installed
 # binary from the installed data, from any working directory, with its arguments passed on, and
-# also after DESTDIR staging. The desktop entry and the manual page are checked by their own
-# tools where those are installed.
+# also after DESTDIR staging. The desktop entry, the AppStream description and the manual page
+# are checked by their own tools where those are installed.
 set -u
 source "$(dirname "$0")/lib.sh"
 BUILD=$(dirname "$(realpath "$GAME")")
@@ -13,14 +13,15 @@ PREFIX="$E2E_TMP/pre fix"
 cmake --install "$BUILD" --prefix "$PREFIX" >"$E2E_TMP/install.log" 2>&1 ||
     { cat "$E2E_TMP/install.log"; e2e_fail "cmake --install failed"; }
 
+icons=$(for n in 32 48 64 128 256; do echo "share/icons/hicolor/${n}x$n/apps/tavlo.png"; done)
 for f in bin/tavlo libexec/tavlo/tavlo share/tavlo/Graphics/font01.png \
     share/tavlo/Graphics/tavloicon.png share/tavlo/Sound/hit.wav \
-    share/applications/tavlo.desktop share/icons/hicolor/32x32/apps/tavlo.png \
-    share/man/man6/tavlo.6; do
+    share/applications/tavlo.desktop share/metainfo/org.tavlo.tavlo.metainfo.xml \
+    share/man/man6/tavlo.6 $icons; do
     [ -f "$PREFIX/$f" ] || e2e_fail "$f is not installed"
 done
 [ -x "$PREFIX/bin/tavlo" ] || e2e_fail "the launcher is not executable"
-extra=$(cd "$PREFIX" && find . -type f | grep -Ev '^\./(bin/tavlo|libexec/tavlo/tavlo|share/tavlo/(Graphics/[a-z0-9_]+\.(bmp|png)|Sound/[a-z0-9_]+\.wav)|share/applications/tavlo\.desktop|share/icons/hicolor/32x32/apps/tavlo\.png|share/man/man6/tavlo\.6)$')
+extra=$(cd "$PREFIX" && find . -type f | grep -Ev '^\./(bin/tavlo|libexec/tavlo/tavlo|share/tavlo/(Graphics/[a-z0-9_]+\.(bmp|png)|Sound/[a-z0-9_]+\.wav)|share/applications/tavlo\.desktop|share/metainfo/org\.tavlo\.tavlo\.metainfo\.xml|share/icons/hicolor/([0-9]+)x\4/apps/tavlo\.png|share/man/man6/tavlo\.6)$')
 [ -z "$extra" ] || e2e_fail "installed beyond the game: $extra"
 
 # Starts a launcher from an unrelated folder, so that only the installed data can be found. The
@@ -56,6 +57,10 @@ play_and_quit "$STAGE/usr/local/bin/tavlo"
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$PREFIX/share/applications/tavlo.desktop" ||
         e2e_fail "desktop-file-validate finds fault with the desktop entry"
+fi
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net --pedantic "$PREFIX/share/metainfo/org.tavlo.tavlo.metainfo.xml" ||
+        e2e_fail "appstreamcli finds fault with the AppStream description"
 fi
 if command -v man >/dev/null; then
     warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$PREFIX/share/man/man6/tavlo.6" 2>&1 >/dev/null)

@@ -174,6 +174,57 @@ TEST(Assets, IconHasTransparentCornersAndAPicture) {
     SDL_FreeSurface(icon_image);
 }
 
+// The desktop icons are the window icon's picture at every theme size, with a real alpha
+// channel: transparent outside the rounded tile, opaque inside, and smooth (partly
+// transparent) pixels along the rounded corners instead of a staircase.
+TEST(Assets, DesktopIconsShowTheWindowIconWithSmoothTransparentCorners) {
+    SDL_Surface *window_icon = load_png(TAVLO_SOURCE_DIR "/Graphics/tavloicon.png");
+    ASSERT_NE(window_icon, nullptr);
+    // Cells of the window icon's 32 x 32 grid well inside one part of the picture.
+    const struct {
+        const char *part;
+        int x, y;
+    } cells[] = {{"tile", 4, 24}, {"wall line", 16, 3}, {"ball", 14, 17}, {"paddle", 25, 15}};
+    for (int size : {32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const std::string path =
+            TAVLO_SOURCE_DIR "/packaging/icons/tavlo-" + std::to_string(size) + ".png";
+        SDL_Surface *icon_image = load_png(path.c_str());
+        ASSERT_NE(icon_image, nullptr);
+        EXPECT_EQ(icon_image->w, size);
+        EXPECT_EQ(icon_image->h, size);
+        ASSERT_NE(icon_image->format->Amask, 0u);
+        auto rgba = [&](int px, int py) {
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(raw_pixel(icon_image, px, py), icon_image->format, &r, &g, &b, &a);
+            return std::vector<int>{r, g, b, a};
+        };
+        EXPECT_EQ(rgba(0, 0)[3], 0);
+        EXPECT_EQ(rgba(size - 1, size - 1)[3], 0);
+        // The top left corner's arc, radius 6 cells, crosses about 1.5 pixels per cell.
+        const int corner = 6 * size / 32;
+        int partial = 0;
+        for (int py = 0; py < corner; py++)
+            for (int px = 0; px < corner; px++) {
+                const int a = rgba(px, py)[3];
+                partial += a > 0 && a < 255;
+            }
+        EXPECT_GE(partial, corner) << "a hard edge along the top left corner";
+        for (const auto &cell : cells) {
+            SCOPED_TRACE(cell.part);
+            const std::vector<int> c =
+                rgba((2 * cell.x + 1) * size / 64, (2 * cell.y + 1) * size / 64);
+            const Rgb w = rgb_at(window_icon, cell.x, cell.y);
+            EXPECT_EQ(c[3], 255);
+            EXPECT_NEAR(c[0], w.r, 24);
+            EXPECT_NEAR(c[1], w.g, 24);
+            EXPECT_NEAR(c[2], w.b, 24);
+        }
+        SDL_FreeSurface(icon_image);
+    }
+    SDL_FreeSurface(window_icon);
+}
+
 namespace {
 
 // The picture of one glyph, rows 1 to h - 1, as raw pixel values with the key as 0.
