@@ -102,9 +102,9 @@ struct StateFields {
     float x[2], y[2], xs[2], ys[2];
     int scoree, scorep; // the client's points, then the server's
 };
-// The port argument: leading white space, an optional sign and decimal digits that end the
-// text, cut to the number's low 16 bits (-5 gives 65531); 0 when the text is not a number or
-// the cut leaves port 0.
+// The port argument: leading white space, an optional plus sign and decimal digits that end
+// the text, cut to the number's low 16 bits; 0 when the text is not such a number or the cut
+// leaves port 0.
 int parse_port(const char *text);
 // The state text of paddle pj and f into out (size bytes, NUL always written within them).
 void format_state(char *out, size_t size, int pj, const StateFields &f);

@@ -11,13 +11,13 @@
 #include "game.h"
 
 // Read like every decimal number of the game (leading white space, a sign, digits), except
-// that the digits must end the text: "12x" is more likely a typing slip than port 12.
+// that the digits must end the text ("12x" is more likely a typing slip than port 12) and a
+// minus sign is refused: a negative number names no port.
 int parse_port(const char *text) {
     const char *c = text;
     while (isspace(static_cast<unsigned char>(*c)))
         c++;
-    const bool negative = *c == '-';
-    if (*c == '+' || *c == '-') c++;
+    if (*c == '+') c++;
     if (*c == '\0') return 0;
     unsigned port = 0;
     for (; *c; c++) {
@@ -25,8 +25,6 @@ int parse_port(const char *text) {
         // Reducing at every digit gives the low 16 bits of numbers of any length.
         port = (port * 10 + static_cast<unsigned>(*c - '0')) & 0xFFFF;
     }
-    // The low 16 bits of the negative number, as a 16-bit port field would take it.
-    if (negative) port = (0x10000 - port) & 0xFFFF;
     return static_cast<int>(port);
 }
 
