@@ -80,6 +80,8 @@ void bullet_end();                    // a side paddle returned a ball
 void DrawIMG(SDL_Surface *image, int x, int y);
 void DrawBall(SDL_Surface *surface, int player_top, int opponent_top);
 void draw_field(); // DrawBall(screen, j - 25, trunc(ej[0] - 25)), as every caller does
+// draw_field's frame, not yet presented: a screen that adds text presents field and text once.
+void compose_field();
 
 // --- net.cpp: network roles, quitting and the state exchange ---
 extern int net_timeout_ms; // once the match has begun, how long a receive waits for the peer
