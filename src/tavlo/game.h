@@ -43,7 +43,7 @@ void farewell();
 
 // --- rally.cpp: rally set-up and scoring ---
 void init(int pj);     // a new rally for the mode in play; the random draws are seeded with st
-void win_check(int i); // calls win once if ball i has left the field
+void win_check(int i); // calls win once if ball i has left the field, or its speed overflowed
 void win(int flag);    // scores (flag: the player won), shows the result, sets up the next rally
 // Whether a ball at (bx, by) has left the field in mode md: -1 while in play, else the flag
 // win takes (1: the player's point, 0: the opponent's; always 0 in Kick-ups).

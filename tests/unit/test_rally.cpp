@@ -2,6 +2,9 @@
 // the bullet-time awards and what win leaves behind.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+
 #include "test_support.h"
 
 class Rally : public ::testing::Test {
@@ -153,6 +156,47 @@ TEST_F(Rally, PointsGoToTheRightSide) {
         win_check(c.ball);
         EXPECT_EQ(scorep, c.scorep) << "mode " << c.mode << " ball " << c.ball;
         EXPECT_EQ(scoree, c.scoree) << "mode " << c.mode << " ball " << c.ball;
+    }
+}
+
+// A return that takes the speed past the float range ends the rally in the same sub-step, as
+// if the ball had left through the edge it now heads for; a speed that stays finite, however
+// large, plays on.
+TEST_F(Rally, AnOverflowedSpeedEndsTheRally) {
+    const float most = FLT_MAX;
+    const struct {
+        const char *what;
+        int mode;
+        float bx, by, vx, vy;
+        int scorep, scoree;
+    } cases[] = {
+        {"right paddle, x speed overflows leftward", MODE_NORMAL, 600, 240, most, 0, 1, 0},
+        {"left paddle, no speed-up at this speed", MODE_NORMAL, 30, 240, -most, 0, 0, 0},
+        {"2 vs 2 bottom paddle, y speed overflows upward", MODE_TWO_VS_TWO, 200, 445, 0, most, 1,
+         0},
+        {"2 vs 2 right paddle, x speed overflows leftward", MODE_TWO_VS_TWO, 600, 240, most, 0, 0,
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_state();
+        rally_pause_ms = 0;
+        mode = c.mode;
+        st = 42;
+        j = 240;
+        ej[0] = 240;
+        ej[1] = ej[2] = 200;
+        x[1] = 300;
+        y[1] = 100;
+        x[0] = c.bx;
+        y[0] = c.by;
+        xs[0] = c.vx;
+        ys[0] = c.vy;
+        MoveBall(0);
+        EXPECT_EQ(scorep, c.scorep);
+        EXPECT_EQ(scoree, c.scoree);
+        for (float v : {x[0], y[0], xs[0], ys[0]})
+            EXPECT_TRUE(std::isfinite(v)) << v;
     }
 }
 
