@@ -50,10 +50,14 @@ e2e_start_x() {
 
 # Starts the game with the given arguments; its pid is left in GAME_PID and its console
 # output in $E2E_TMP/game.<pid>.out.
+# The subshell names the file after its own pid, which exec hands on to the game: a rename
+# after the launch could run before the redirection had made the file.
 e2e_launch() {
-    SDL_AUDIODRIVER=dummy "$GAME" "$@" >"$E2E_TMP/game.launch.out" 2>&1 &
+    (
+        export SDL_AUDIODRIVER=dummy
+        exec "$GAME" "$@" >"$E2E_TMP/game.$BASHPID.out" 2>&1
+    ) &
     GAME_PID=$!
-    mv "$E2E_TMP/game.launch.out" "$E2E_TMP/game.$GAME_PID.out"
     E2E_PIDS+=("$GAME_PID")
 }
 
