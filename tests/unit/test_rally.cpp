@@ -200,6 +200,28 @@ TEST_F(Rally, AnOverflowedSpeedEndsTheRally) {
     }
 }
 
+// Two paddles that never miss, each returning the ball from the middle of its window (no spin):
+// the right paddle's 3 % a return takes the speed past the float range after some hundreds of
+// returns, and that return ends the rally with the player's point. Nothing turns NaN on the way.
+TEST_F(Rally, AnEndlessRallyEndsWhenTheSpeedOverflows) {
+    mode = MODE_HARDER;
+    st = 42;
+    j = 245;
+    ej[0] = 245;
+    x[0] = 300, y[0] = 240, xs[0] = 1e34f, ys[0] = 0; // as fast as thousands of returns make it
+    x[1] = 300, y[1] = 450, xs[1] = 0, ys[1] = 0;     // ball 1 stands clear of ball 0's path
+    int ticks = 0;
+    while (scorep + scoree == 0 && ticks < 2000) {
+        MoveBall(0);
+        ticks++;
+        ASSERT_FALSE(std::isnan(x[0]) || std::isnan(xs[0])) << "tick " << ticks;
+    }
+    EXPECT_EQ(scorep, 1);
+    EXPECT_EQ(scoree, 0);
+    EXPECT_GT(ticks, 600) << "the returns go on until the speed overflows";
+    EXPECT_TRUE(std::isfinite(xs[0]));
+}
+
 TEST_F(Rally, AKickupsMissChangesNoCounter) {
     mode = MODE_KICKUPS;
     scorep = 3;
