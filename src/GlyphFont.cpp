@@ -219,7 +219,10 @@ Font *SetFontColor(Font *font, Uint8 red, Uint8 green, Uint8 blue) {
     if (copy) {
         const bool copy_locked = LockIfNeeded(copy);
         const bool source_locked = LockIfNeeded(source);
-        const Uint32 key = GetPixel(copy, 0, copy->h - 1);
+        // The key comes from the source, whose pixels it is compared with: converting a surface
+        // with an alpha channel and a colour key clears the alpha of the copy's key pixels, so
+        // the copy's bottom-left pixel would no longer match the source's transparent ones.
+        const Uint32 key = GetPixel(source, 0, source->h - 1);
         std::puts("looking...");
         ScaleColours(source, copy, key, red, green, blue);
         std::puts("unlooking...");

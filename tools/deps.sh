@@ -16,5 +16,5 @@ install_missing() {
 
 BUILD_PACKAGES=(g++ make cmake pkg-config libsdl1.2-compat-dev libsdl-image1.2-dev
     libsdl-mixer1.2-dev libx11-dev)
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils
+TEST_PACKAGES=(libgtest-dev libpng-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils
     clang libclang-rt-14-dev dpkg-dev debhelper lintian appstream desktop-file-utils)

@@ -321,7 +321,11 @@ void paste(Image &dst, const Image &sprite, int x0, int y0) {
 }
 
 const Rgb PLAYER = {90, 220, 255};
+// The left paddle: the opponent at the Regular levels, the player's partner in 2 vs 2.
 const Rgb OPPONENT = {255, 128, 72};
+// The top and bottom paddles of 2 vs 2, the side against the player and the partner: green,
+// far from both the partner's orange and the player's cyan.
+const Rgb RIVALS = {120, 230, 90};
 const Rgb BALL0 = {255, 206, 60};
 const Rgb BALL1 = {255, 96, 200};
 
@@ -573,29 +577,36 @@ Bytes wav_bytes(const std::vector<double> &mono) {
 }
 
 // One note: a frequency gliding from f0 to f1 over its length, with a short attack and an
-// exponential decay so it starts and ends without a click. bright adds odd harmonics; noise
-// adds a burst of noise at the start that dies away within a few milliseconds, the knock of a
-// hit.
+// exponential decay, then a release so it starts without a click and dies away instead of
+// being cut off. bright adds odd harmonics; noise adds a burst of noise at the start that dies
+// away within a few milliseconds, the knock of a hit.
 struct Note {
     double start, length, f0, f1, volume, decay, bright, noise;
 };
 
+// The release after every note's length: the level falls a further 2 dB every millisecond, so
+// it is 60 dB down when the note ends; steady enough to sound like a decay, not a cut.
+const double RELEASE_S = 0.030;
+const double RELEASE_DB_PER_S = 2000;
+
 std::vector<double> render(const std::vector<Note> &notes) {
     double total = 0;
     for (const Note &n : notes)
-        total = std::max(total, n.start + n.length);
+        total = std::max(total, n.start + n.length + RELEASE_S);
     std::vector<double> out(static_cast<size_t>(total * RATE) + 1, 0.0);
     for (const Note &n : notes) {
         double phase = 0;
         uint32_t seed = 12345; // a fixed seed: the same noise on every run
         const int first = static_cast<int>(n.start * RATE),
-                  count = static_cast<int>(n.length * RATE);
-        for (int i = 0; i < count; i++) {
-            const double t = double(i) / RATE, u = double(i) / count;
+                  count = static_cast<int>(n.length * RATE),
+                  released = static_cast<int>((n.length + RELEASE_S) * RATE);
+        for (int i = 0; i < released; i++) {
+            const double t = double(i) / RATE, u = std::min(1.0, double(i) / count);
             const double f = n.f0 + (n.f1 - n.f0) * u;
             phase += 2 * M_PI * f / RATE;
             const double attack = std::min(1.0, t / 0.003);
-            const double release = std::min(1.0, (count - i) / (0.004 * RATE));
+            const double release =
+                std::pow(10, -std::max(0.0, t - n.length) * RELEASE_DB_PER_S / 20);
             const double env = attack * release * std::exp(-t * n.decay);
             seed = seed * 1664525 + 1013904223;
             const double hiss = (seed >> 8) / double(1 << 24) * 2 - 1;
@@ -645,8 +656,8 @@ int main(int argc, char **argv) {
         {"ball2.bmp", make_ball(10, BALL1)},
         {"paddle.bmp", make_paddle(10, 50, PLAYER)},
         {"paddleo.bmp", make_paddle(10, 50, OPPONENT)},
-        {"paddle2.bmp", make_paddle(50, 10, OPPONENT)},
-        {"paddle2o.bmp", make_paddle(50, 10, OPPONENT)},
+        {"paddle2.bmp", make_paddle(50, 10, RIVALS)},
+        {"paddle2o.bmp", make_paddle(50, 10, RIVALS)},
         {"paddle5.bmp", make_paddle(50, 10, PLAYER)},
     };
     for (const auto &sprite : sprites)

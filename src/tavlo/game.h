@@ -48,7 +48,7 @@ void farewell();
 
 // --- rally.cpp: rally set-up and scoring ---
 void init(int pj);     // a new rally for the mode in play; the random draws are seeded with st
-void win_check(int i); // calls win once if ball i has left the field
+void win_check(int i); // calls win once if ball i has left the field, or its speed overflowed
 void win(int flag);    // scores (flag: the player won), shows the result, sets up the next rally
 // Whether a ball at (bx, by) has left the field in mode md: -1 while in play, else the flag
 // win takes (1: the player's point, 0: the opponent's; always 0 in Kick-ups).
@@ -85,6 +85,8 @@ void bullet_end();                    // a side paddle returned a ball
 void DrawIMG(SDL_Surface *image, int x, int y);
 void DrawBall(SDL_Surface *surface, int player_top, int opponent_top);
 void draw_field(); // DrawBall(screen, j - 25, trunc(ej[0] - 25)), as every caller does
+// draw_field's frame, not yet presented: a screen that adds text presents field and text once.
+void compose_field();
 
 // --- net.cpp: network roles, quitting and the state exchange ---
 extern int net_timeout_ms; // once the match has begun, how long a receive waits for the peer
@@ -128,8 +130,9 @@ const int QUIT_LINGER_MS = 3000;
 int repeat_after_ms(int role, int got_state, int repeats);
 // Whether the first len bytes of data are the quit marker, read where either side reads field 1.
 int is_quit_marker(const char *data, size_t len);
-// The port argument: decimal digits only, cut to their low 16 bits; 0 when the text is not a
-// number or the cut leaves port 0.
+// The port argument: leading white space, an optional plus sign and decimal digits that end
+// the text, cut to the number's low 16 bits; 0 when the text is not such a number or the cut
+// leaves port 0.
 int parse_port(const char *text);
 // The state text of paddle pj and f into out (size bytes, NUL always written within them).
 void format_state(char *out, size_t size, int pj, const StateFields &f);

@@ -6,8 +6,9 @@
 
 #include "game.h"
 
-// Along-the-paddle window of 60 pixels, lo and hi included.
-static bool in_window(float along, float lo, float hi) {
+// Along-the-paddle window of 60 pixels, lo and hi included. The bounds are worked out in
+// double: a float sum such as pad + 34 may round onto a ball that lies just outside.
+static bool in_window(double along, double lo, double hi) {
     return lo <= along && along <= hi;
 }
 
@@ -19,7 +20,7 @@ bool side_paddle_hit(int line, int pos, float bx, float by) {
 
 bool team_paddle_hit(int k, float pad, float bx, float by) {
     if (!(k == 1 ? by < 28 : by > 444)) return false;
-    return in_window(bx, pad - 26, pad + 34);
+    return in_window(bx, pad - 26.0, pad + 34.0);
 }
 
 bool kick_paddle_hit(int pos, float bx, float by) {
@@ -27,12 +28,13 @@ bool kick_paddle_hit(int pos, float bx, float by) {
 }
 
 bool balls_touch(float x0, float y0, float x1, float y1) {
-    return in_window(x0, x1 - 12, x1 + 12) && in_window(y0, y1 - 12, y1 + 12);
+    return in_window(x0, x1 - 12.0, x1 + 12.0) && in_window(y0, y1 - 12.0, y1 + 12.0);
 }
 
 // A paddle hit off its middle adds spin to the speed across the paddle: nothing within 4
-// pixels of the window's centre (lo to lo + 8), factor per pixel beyond.
-static void Spin(float &speed, float along, float lo, double factor) {
+// pixels of the window's centre (lo to lo + 8), factor per pixel beyond. Worked out in double
+// and only the new speed stored as a float.
+static void Spin(float &speed, float along, double lo, double factor) {
     if (in_window(along, lo, lo + 8)) return;
     speed += (along - (lo + 4)) * factor;
 }

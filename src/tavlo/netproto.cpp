@@ -1,6 +1,7 @@
 // The texts of the network datagrams. Whatever arrives over the network is read as hostile:
 // no byte beyond the received length is looked at, and a number that could not be stored or
 // drawn safely leaves its variable as it was, so one bad datagram cannot crash either copy.
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -9,10 +10,17 @@
 
 #include "game.h"
 
+// Read like every decimal number of the game (leading white space, a sign, digits), except
+// that the digits must end the text ("12x" is more likely a typing slip than port 12) and a
+// minus sign is refused: a negative number names no port.
 int parse_port(const char *text) {
-    if (*text == '\0') return 0;
+    const char *c = text;
+    while (isspace(static_cast<unsigned char>(*c)))
+        c++;
+    if (*c == '+') c++;
+    if (*c == '\0') return 0;
     unsigned port = 0;
-    for (const char *c = text; *c; c++) {
+    for (; *c; c++) {
         if (*c < '0' || *c > '9') return 0;
         // Reducing at every digit gives the low 16 bits of numbers of any length.
         port = (port * 10 + static_cast<unsigned>(*c - '0')) & 0xFFFF;

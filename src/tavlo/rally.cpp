@@ -1,5 +1,6 @@
 // Rally set-up and scoring: placing the balls for a new rally, noticing a ball that has left
 // the field, and scoring it.
+#include <cmath>
 #include <cstdlib>
 
 #include "game.h"
@@ -73,8 +74,16 @@ int rally_result(int md, float bx, float by) {
     return -1;
 }
 
+// Where a ball stands for the exit tests. Some speed-ups have no bound (the right paddle's
+// 3 % a return, the 2 vs 2 bottom paddle's 2 %), so a long enough rally takes a speed past the
+// float range; the ball would then bounce between two paddles at an infinite speed until its
+// position became NaN. Such a ball has left through the edge it was heading for.
+static float exit_position(float pos, float speed) {
+    return std::isinf(speed) ? speed : pos;
+}
+
 void win_check(int i) {
-    int result = rally_result(mode, x[i], y[i]);
+    int result = rally_result(mode, exit_position(x[i], xs[i]), exit_position(y[i], ys[i]));
     if (result >= 0) win(result);
 }
 

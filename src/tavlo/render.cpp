@@ -39,7 +39,8 @@ static void draw_trail() {
     }
 }
 
-void DrawBall(SDL_Surface *surface, int player_top, int opponent_top) {
+// Everything of a frame but its present.
+static void draw_frame(SDL_Surface *surface, int player_top, int opponent_top) {
     SDL_FillRect(surface, nullptr, 0);
     DrawIMG(back, 0, 0);
     DrawIMG(back3, 0, 0);
@@ -82,10 +83,21 @@ void DrawBall(SDL_Surface *surface, int player_top, int opponent_top) {
     } else {
         put_number(surface, 338, bounced);
     }
+}
 
+void DrawBall(SDL_Surface *surface, int player_top, int opponent_top) {
+    draw_frame(surface, player_top, opponent_top);
     SDL_Flip(surface);
 }
 
+static int opponent_top() {
+    return pixel_pos(ej[0] - 25.0);
+}
+
 void draw_field() {
-    DrawBall(screen, j - 25, pixel_pos(ej[0] - 25.0));
+    DrawBall(screen, j - 25, opponent_top());
+}
+
+void compose_field() {
+    draw_frame(screen, j - 25, opponent_top());
 }

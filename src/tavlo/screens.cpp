@@ -101,10 +101,11 @@ void draw_pause() {
 }
 
 // The field shows without a number while the clock still reads stc, then "3..", "2.." and
-// "1.." for a full second each; play starts when it reads stc + 4.
+// "1.." for a full second each; play starts when it reads stc + 4. The field and its number are
+// presented together: a present of the field alone in between would make the number flicker.
 void draw_countdown(MainVars &m) {
     static const char *const NUMBERS[3] = {"3..", "2..", "1.."};
-    draw_field();
+    compose_field();
     nowc = game_time();
     timerc = static_cast<int>(nowc - stc);
     if (timerc > 3) {

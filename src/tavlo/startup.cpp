@@ -148,6 +148,9 @@ void startup(int argc, char **argv, MainVars &m) {
 
     load_fonts();
     if (sound) load_sounds();
+    // A new video surface holds whatever its memory held; the first present, which a waiting
+    // server shows until its client comes, must be black.
+    SDL_FillRect(screen, nullptr, 0);
     SDL_Flip(screen);
 
     server = role_for_args(argc);

@@ -50,10 +50,13 @@ e2e_start_x() {
 
 # Starts the game with the given arguments; its pid is left in GAME_PID and its console
 # output in $E2E_TMP/game.<pid>.out.
+# The subshell names the file after its own pid, which exec hands on to the game: a rename
+# after the launch could run before the redirection had made the file.
 e2e_launch() {
-    # The shell that opens the output file becomes the game, so the file has the game's pid
-    # from the start.
-    SDL_AUDIODRIVER=dummy bash -c 'exec "$@" >"$0/game.$$.out" 2>&1' "$E2E_TMP" "$GAME" "$@" &
+    (
+        export SDL_AUDIODRIVER=dummy
+        exec "$GAME" "$@" >"$E2E_TMP/game.$BASHPID.out" 2>&1
+    ) &
     GAME_PID=$!
     E2E_PIDS+=("$GAME_PID")
 }

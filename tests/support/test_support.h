@@ -1,6 +1,8 @@
 // Shared set-up for the unit tests: the real SDL on the dummy drivers, the game's own data.
 #pragma once
 
+#include <vector>
+
 #include "game.h"
 
 // Initialises SDL (video, timer, audio), opens the 640 x 480 window, loads every image and
@@ -14,6 +16,13 @@ const long long TEST_CLOCK_MS = 1765900800000LL; // 16 December 2025, 16:00 UTC
 // Puts the shared game state back to its initial values (images and fonts stay loaded) and
 // stops the clock at TEST_CLOCK_MS.
 void reset_state();
+
+// Every picture the game puts on the display, as the player would see it: while keep_presents
+// is set, each present (SDL_Flip, SDL_UpdateRect) appends a copy of the screen's pixels, row
+// after row. reset_state empties the list and stops keeping.
+extern bool keep_presents;
+extern std::vector<std::vector<Uint32>> presents;
+std::vector<Uint32> screen_pixels(); // the screen as it is now, in the same form
 
 // The colour of one pixel of the screen, as 8-bit red, green, blue.
 struct Rgb {

@@ -164,6 +164,46 @@ TEST(Assets, TheTwoBallsDifferClearlyInColour) {
     EXPECT_GT(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 150);
 }
 
+namespace {
+
+// The mean colour of a sprite's visible (non-black) pixels.
+Rgb mean_colour(const SDL_Surface *s) {
+    long sum[3] = {0, 0, 0}, count = 0;
+    for (int py = 0; py < s->h; py++)
+        for (int px = 0; px < s->w; px++) {
+            if (is_black(s, px, py)) continue;
+            const Rgb c = rgb_at(s, px, py);
+            sum[0] += c.r, sum[1] += c.g, sum[2] += c.b, count++;
+        }
+    if (count == 0) return {0, 0, 0};
+    return {int(sum[0] / count), int(sum[1] / count), int(sum[2] / count)};
+}
+
+double colour_distance(Rgb a, Rgb b) {
+    return std::sqrt(
+        double((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b)));
+}
+
+} // namespace
+
+// In 2 vs 2 the left paddle is the player's partner and the top and bottom paddles the other
+// side: each of those must look unlike both the partner and the player's own paddle.
+TEST(Assets, TwoVsTwoSidesDifferClearlyInColour) {
+    boot_game();
+    const struct {
+        const char *name;
+        SDL_Surface *const *image;
+    } rivals[] = {{"paddle2 (bottom)", &paddle3}, {"paddle2o (top)", &paddle4}},
+      team[] = {{"paddleo (left, the partner)", &paddle2}, {"paddle (the player)", &paddle}};
+    for (const auto &rival : rivals)
+        for (const auto &mate : team) {
+            const Rgb a = mean_colour(*rival.image), b = mean_colour(*mate.image);
+            EXPECT_GT(colour_distance(a, b), 120)
+                << rival.name << " " << a.r << "," << a.g << "," << a.b << " against " << mate.name
+                << " " << b.r << "," << b.g << "," << b.b;
+        }
+}
+
 TEST(Assets, IconHasTransparentCornersAndAPicture) {
     SDL_Surface *icon_image = load_png(TAVLO_SOURCE_DIR "/Graphics/tavloicon.png");
     ASSERT_NE(icon_image, nullptr);
@@ -277,31 +317,90 @@ TEST(Assets, MainFontMatchesTheScreenLayout) {
     EXPECT_LT(FontHeight(Font1), FontHeight(Font3));
 }
 
+namespace {
+
+const char *const SOUND_FILES[] = {"hit.wav",  "hit2.wav",     "win.wav",
+                                   "lose.wav", "menu_snd.wav", "click.wav"};
+
+// One effect's samples, every channel, with its format in wav; empty if it does not load.
+std::vector<Sint16> load_effect(const char *name, SDL_AudioSpec &wav) {
+    const std::string path = std::string(TAVLO_SOURCE_DIR "/Sound/") + name;
+    Uint8 *data = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV(path.c_str(), &wav, &data, &length)) {
+        ADD_FAILURE() << SDL_GetError();
+        return {};
+    }
+    const Sint16 *samples = reinterpret_cast<const Sint16 *>(data);
+    std::vector<Sint16> out(samples, samples + length / 2);
+    SDL_FreeWAV(data);
+    return out;
+}
+
+int peak_of(const std::vector<Sint16> &samples, size_t from, size_t to) {
+    int peak = 0;
+    for (size_t i = from; i < to && i < samples.size(); i++)
+        peak = std::max(peak, std::abs(int(samples[i])));
+    return peak;
+}
+
+// The root mean square of samples from up to to, with silence after the last one: the mixer
+// plays nothing once an effect is over.
+double rms_of(const std::vector<Sint16> &samples, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to && i < samples.size(); i++)
+        sum += double(samples[i]) * samples[i];
+    return std::sqrt(sum / (to - from));
+}
+
+} // namespace
+
 // The effects play on a 44100 Hz, 16-bit device: each is in that format, short, and starts and
 // ends at silence so it does not click.
 TEST(Assets, SoundsAreShortCleanPcmAtTheDeviceRate) {
-    const char *files[] = {"hit.wav",  "hit2.wav",     "win.wav",
-                           "lose.wav", "menu_snd.wav", "click.wav"};
-    for (const char *name : files) {
+    for (const char *name : SOUND_FILES) {
         SCOPED_TRACE(name);
-        const std::string path = std::string(TAVLO_SOURCE_DIR "/Sound/") + name;
         SDL_AudioSpec wav;
-        Uint8 *data = nullptr;
-        Uint32 length = 0;
-        ASSERT_NE(SDL_LoadWAV(path.c_str(), &wav, &data, &length), nullptr) << SDL_GetError();
+        const std::vector<Sint16> samples = load_effect(name, wav);
+        ASSERT_FALSE(samples.empty());
         EXPECT_EQ(wav.freq, 44100);
         EXPECT_EQ(wav.format, AUDIO_S16LSB);
         ASSERT_GE(wav.channels, 1);
-        const int frames = length / (2 * wav.channels);
+        const int frames = samples.size() / wav.channels;
         EXPECT_GT(frames, 44100 / 100);
         EXPECT_LT(frames, 44100 / 2);
-        const Sint16 *samples = reinterpret_cast<const Sint16 *>(data);
         EXPECT_LT(std::abs(samples[0]), 600);
         EXPECT_LT(std::abs(samples[frames * wav.channels - 1]), 600);
-        int peak = 0;
-        for (int i = 0; i < frames * wav.channels; i++)
-            peak = std::max(peak, std::abs(samples[i]));
-        EXPECT_GT(peak, 3000) << "audible";
-        SDL_FreeWAV(data);
+        EXPECT_GT(peak_of(samples, 0, samples.size()), 3000) << "audible";
+    }
+}
+
+// Every effect dies away rather than being cut off: its last 10 ms are at least 40 dB below its
+// peak, and from a level within 60 dB of its loudest it never falls by more than 4 dB in a
+// millisecond, into the silence after its end included. The level is the RMS of 10 ms windows
+// a millisecond apart: a window spans two periods of the lowest note, so the level does not
+// follow the waves themselves.
+TEST(Assets, SoundsDieAwaySmoothly) {
+    const size_t MS = 44100 / 1000;
+    for (const char *name : SOUND_FILES) {
+        SCOPED_TRACE(name);
+        SDL_AudioSpec wav;
+        const std::vector<Sint16> samples = load_effect(name, wav);
+        ASSERT_FALSE(samples.empty());
+        const size_t ms = MS * wav.channels, n = samples.size();
+        const double peak = peak_of(samples, 0, n);
+        const double tail = peak_of(samples, n - 10 * ms, n);
+        EXPECT_LE(20 * std::log10(std::max(tail, 1.0) / peak), -40) << "the last 10 ms";
+        std::vector<double> levels;
+        for (size_t from = 0; from <= n; from += ms)
+            levels.push_back(rms_of(samples, from, from + 10 * ms));
+        const double loudest = *std::max_element(levels.begin(), levels.end());
+        for (size_t k = 0; k + 1 < levels.size(); k++) {
+            const double now = 20 * std::log10(std::max(levels[k], 1.0) / loudest);
+            const double next = 20 * std::log10(std::max(levels[k + 1], 1.0) / loudest);
+            if (now > -60) {
+                EXPECT_GE(next - now, -4) << "at " << k << " ms";
+            }
+        }
     }
 }

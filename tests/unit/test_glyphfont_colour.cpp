@@ -1,7 +1,12 @@
 // GlyphFont: recoloured copies of a font.
 #include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "test_glyphfont_fonts.h"
@@ -163,6 +168,99 @@ TEST_F(GlyphFontColour, FontWithoutImageGivesImagelessCopy) {
     PutStringFont(target, copy, 0, 0, "!\"");
     EXPECT_EQ(Pixels(target), before);
     SDL_FreeSurface(target);
+}
+
+// A 6 x 4 font written as a real PNG file in the given libpng format and loaded from it. Its
+// glyphs are code 33 (two columns) and code 34 (one); 'k' is the transparent colour.
+const char *const PngRows[4] = {"MaaMbM", "kakkbk", "kaakkk", "kkakbk"};
+
+struct PngColour {
+    char name;
+    Uint8 r, g, b;
+};
+// The colours, then what a factor of 155 makes of them: a paletted image can only show
+// colours of its palette, so they are in it too.
+const PngColour PngColours[] = {{'M', 128, 128, 128}, {'k', 10, 20, 30}, {'a', 200, 100, 50},
+                                {'b', 250, 250, 250}, {'m', 77, 77, 77}, {'c', 121, 60, 30},
+                                {'d', 151, 151, 151}};
+
+const PngColour &ColourOf(char name) {
+    for (const PngColour &c : PngColours)
+        if (c.name == name) return c;
+    return PngColours[1];
+}
+
+std::string WritePngFont(png_uint_32 format) {
+    char path[] = "/tmp/glyphfont-png-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd >= 0) close(fd);
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 6;
+    image.height = 4;
+    image.format = format;
+    std::vector<png_byte> colormap;
+    for (const PngColour &c : PngColours)
+        colormap.insert(colormap.end(), {c.r, c.g, c.b});
+    std::vector<png_byte> pixels;
+    for (const char *row : PngRows) {
+        for (const char *p = row; *p; p++) {
+            const PngColour &c = ColourOf(*p);
+            if (format & PNG_FORMAT_FLAG_COLORMAP)
+                pixels.push_back(png_byte(&c - PngColours));
+            else
+                pixels.insert(pixels.end(), {c.r, c.g, c.b});
+            if (format & PNG_FORMAT_FLAG_ALPHA) pixels.push_back(255);
+        }
+    }
+    if (format & PNG_FORMAT_FLAG_COLORMAP) image.colormap_entries = std::size(PngColours);
+    EXPECT_NE(png_image_write_to_file(&image, path, 0, pixels.data(), 0,
+                                      colormap.empty() ? nullptr : colormap.data()),
+              0)
+        << image.message;
+    return path;
+}
+
+// Whatever the loader makes of the file (an alpha channel that is opaque everywhere, plain
+// RGB, a palette), the recoloured font lets the paper show wherever the source font does and
+// draws the scaled colour everywhere else.
+TEST(GlyphFontPngColour, FontsOfEveryFormatKeepTheirTransparency) {
+    const struct {
+        const char *name;
+        png_uint_32 format;
+    } formats[] = {
+        {"RGBA", PNG_FORMAT_RGBA}, {"RGB", PNG_FORMAT_RGB}, {"paletted", PNG_FORMAT_RGB_COLORMAP}};
+    for (const auto &f : formats) {
+        SCOPED_TRACE(f.name);
+        const std::string path = WritePngFont(f.format);
+        Font *font = LoadFont(path.c_str());
+        std::remove(path.c_str());
+        ASSERT_NE(font, nullptr);
+        testing::internal::CaptureStdout(); // the two console lines
+        Font *copy = SetFontColor(font, 155, 155, 155);
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(copy->Image, nullptr);
+
+        SDL_Surface *target = PaperSurface(4, 3);
+        PutStringFont(target, copy, 0, 0, "!\"");
+        // The text covers the image's columns 1, 2 and 4, rows 1 to 3.
+        const int columns[3] = {1, 2, 4};
+        for (int y = 0; y < 3; y++) {
+            for (int x = 0; x < 3; x++) {
+                const char name = PngRows[y + 1][columns[x]];
+                const char scaled = name == 'a' ? 'c' : 'd';
+                const PngColour &c = ColourOf(scaled);
+                const Uint32 expected = name == 'k' ? Paper : Rgb(c.r, c.g, c.b);
+                EXPECT_EQ(GetPixel(target, x, y), expected)
+                    << "at " << x << ", " << y << ": " << std::hex << GetPixel(target, x, y);
+            }
+        }
+        SDL_FreeSurface(target);
+        FreeFont(copy);
+        FreeFont(font);
+    }
+    SetCurrentFont(nullptr);
 }
 
 // The game's own fonts: a 24-bit PNG and a 32-bit BMP, recoloured at start-up.

@@ -47,6 +47,9 @@ TEST_F(Motion, SidePaddleHits) {
         {603, 240, 610, 239, 5, 1, true, -5.1500001f, 1, 598},
         {603, 240, 610, 230.9f, 5, 0, true, -5.1500001f, -0.328000486f, 598},
         {603, 240, 610, 239.1f, 5, 0, true, -5.1500001f, 0.328000486f, 598},
+        // (2.00000048 - 32) * 0.08 in double; in float the difference would round to -30 first
+        // and give -2.4000001f.
+        {603, 37, 600, 2.00000048f, 1, 0, true, -1.02999997f, -2.39999986f, 598},
         // Vertical speed: bounded at 6 downward only.
         {603, 240, 610, 265, 5, 5.5f, true, -5.1500001f, 6, 598},
         {603, 240, 610, 205, 5, -5.5f, true, -5.1500001f, -7.9000001f, 598},
@@ -113,6 +116,10 @@ TEST_F(Motion, TopAndBottomPaddleHits) {
         {1, 200, 208, 20, 1, -5, true, 1, 5.0999999f, 30},
         {1, 200, 204, 20, 1, -10, true, 1, 10, 30},        // 10 is not below 8.8
         {1, 200, 234, 20, 5, -5, true, 8, 5.0999999f, 30}, // no bound on the spin
+        // Worked out in double: in float, 30 - (pad + 4) rounds to 24 (spin 3.4000001f), and
+        // pad + 34 rounds up onto the ball at 36.0000038 (a hit).
+        {1, 2.00000048f, 30, 20, 1, -5, true, 3.39999986f, 5.0999999f, 30},
+        {1, 2.00000215f, 36.0000038f, 20, 1, -5, false, 1, -5, 20},
         // Bottom paddle: y above 444; the returned speed is negative, so always sped up.
         {2, 200, 204, 444.5f, 0, 5, true, 0, -5.0999999f, 442},
         {2, 200, 204, 444, 0, 5, false, 0, 5, 444},
@@ -182,22 +189,31 @@ TEST_F(Motion, KickupsPaddleTakesBothBalls) {
 
 TEST_F(Motion, BallsTouchWithinTwelvePixels) {
     const struct {
-        float dx, dy;
+        float x1, x0, y0; // ball 1 at (x1, 200)
         bool touch;
-    } cases[] = {{12, 12, true},     {-12, -12, true},    {12, -12, true}, {0, 0, true},
-                 {12.01f, 0, false}, {0, -12.01f, false}, {-13, 5, false}};
+    } cases[] = {
+        {300, 312, 212, true},
+        {300, 288, 188, true},
+        {300, 312, 188, true},
+        {300, 300, 200, true},
+        {300, 312.01f, 200, false},
+        {300, 300, 187.99f, false},
+        {300, 287, 205, false},
+        // x1 + 12 is 13.0000006 in double; in float it would round up onto ball 0.
+        {1.0000006f, 13.000001f, 200, false},
+    };
     for (const auto &c : cases) {
-        place(1, 300, 200, 3, 1);
-        place(0, 300 + c.dx, 200 + c.dy, 4, -2);
+        place(1, c.x1, 200, 3, 1);
+        place(0, c.x0, c.y0, 4, -2);
         df = 1;
         BounceBalls();
-        SCOPED_TRACE(testing::Message() << "apart " << c.dx << ", " << c.dy);
+        SCOPED_TRACE(testing::Message() << "ball 0 " << c.x0 << ", " << c.y0 << " ball 1 " << c.x1);
         EXPECT_EQ(balls_touch(x[0], y[0], x[1], y[1]), c.touch);
         EXPECT_EQ(xs[0], c.touch ? -4 : 4);
         EXPECT_EQ(ys[0], c.touch ? 2 : -2);
         EXPECT_EQ(xs[1], c.touch ? -3 : 3);
         EXPECT_EQ(ys[1], c.touch ? -1 : 1);
-        EXPECT_EQ(x[0], 300 + c.dx); // nothing is moved
+        EXPECT_EQ(x[0], c.x0); // nothing is moved
         EXPECT_EQ(df, c.touch ? 6 : 1);
     }
 }

@@ -2,6 +2,9 @@
 // the bullet-time awards and what win leaves behind.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+
 #include "test_support.h"
 
 class Rally : public ::testing::Test {
@@ -154,6 +157,69 @@ TEST_F(Rally, PointsGoToTheRightSide) {
         EXPECT_EQ(scorep, c.scorep) << "mode " << c.mode << " ball " << c.ball;
         EXPECT_EQ(scoree, c.scoree) << "mode " << c.mode << " ball " << c.ball;
     }
+}
+
+// A return that takes the speed past the float range ends the rally in the same sub-step, as
+// if the ball had left through the edge it now heads for; a speed that stays finite, however
+// large, plays on.
+TEST_F(Rally, AnOverflowedSpeedEndsTheRally) {
+    const float most = FLT_MAX;
+    const struct {
+        const char *what;
+        int mode;
+        float bx, by, vx, vy;
+        int scorep, scoree;
+    } cases[] = {
+        {"right paddle, x speed overflows leftward", MODE_NORMAL, 600, 240, most, 0, 1, 0},
+        {"left paddle, no speed-up at this speed", MODE_NORMAL, 30, 240, -most, 0, 0, 0},
+        {"2 vs 2 bottom paddle, y speed overflows upward", MODE_TWO_VS_TWO, 200, 445, 0, most, 1,
+         0},
+        {"2 vs 2 right paddle, x speed overflows leftward", MODE_TWO_VS_TWO, 600, 240, most, 0, 0,
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_state();
+        rally_pause_ms = 0;
+        mode = c.mode;
+        st = 42;
+        j = 240;
+        ej[0] = 240;
+        ej[1] = ej[2] = 200;
+        x[1] = 300;
+        y[1] = 100;
+        x[0] = c.bx;
+        y[0] = c.by;
+        xs[0] = c.vx;
+        ys[0] = c.vy;
+        MoveBall(0);
+        EXPECT_EQ(scorep, c.scorep);
+        EXPECT_EQ(scoree, c.scoree);
+        for (float v : {x[0], y[0], xs[0], ys[0]})
+            EXPECT_TRUE(std::isfinite(v)) << v;
+    }
+}
+
+// Two paddles that never miss, each returning the ball from the middle of its window (no spin):
+// the right paddle's 3 % a return takes the speed past the float range after some hundreds of
+// returns, and that return ends the rally with the player's point. Nothing turns NaN on the way.
+TEST_F(Rally, AnEndlessRallyEndsWhenTheSpeedOverflows) {
+    mode = MODE_HARDER;
+    st = 42;
+    j = 245;
+    ej[0] = 245;
+    x[0] = 300, y[0] = 240, xs[0] = 1e34f, ys[0] = 0; // as fast as thousands of returns make it
+    x[1] = 300, y[1] = 450, xs[1] = 0, ys[1] = 0;     // ball 1 stands clear of ball 0's path
+    int ticks = 0;
+    while (scorep + scoree == 0 && ticks < 2000) {
+        MoveBall(0);
+        ticks++;
+        ASSERT_FALSE(std::isnan(x[0]) || std::isnan(xs[0])) << "tick " << ticks;
+    }
+    EXPECT_EQ(scorep, 1);
+    EXPECT_EQ(scoree, 0);
+    EXPECT_GT(ticks, 600) << "the returns go on until the speed overflows";
+    EXPECT_TRUE(std::isfinite(xs[0]));
 }
 
 TEST_F(Rally, AKickupsMissChangesNoCounter) {

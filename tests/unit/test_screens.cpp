@@ -223,12 +223,45 @@ TEST_F(Screens, CountdownNumbersOverTheField) {
         j = 300, ej[0] = 200;
         x[0] = 100, y[0] = 100, x[1] = 500, y[1] = 400;
         stc = game_time() - ago;
+        keep_presents = true;
+        presents.clear();
         draw_countdown(m);
+        keep_presents = false;
         const auto drawn = grab(where);
         EXPECT_EQ(m.running, ago == 4);
+        // One present per pass, and it holds the number: a field shown alone first would make
+        // the number flicker.
+        ASSERT_EQ(presents.size(), 1u);
+        EXPECT_EQ(presents[0], screen_pixels());
         draw_field();
         if (numbers[ago]) PutStringFont(screen, Font3, 302, 196, numbers[ago]);
         EXPECT_EQ(drawn, grab(where));
+    }
+}
+
+// Each screen is drawn whole and then presented once, so nothing half-drawn shows.
+TEST_F(Screens, EveryScreenPresentsOnceWhenWhole) {
+    const struct {
+        const char *name;
+        void (*draw)(MainVars &);
+    } screens[] = {
+        {"mode menu", [](MainVars &mv) { draw_menu(mv); }},
+        {"level menu", [](MainVars &mv) { mv.level_menu = 1, draw_menu(mv); }},
+        {"pause", [](MainVars &) { draw_pause(); }},
+        {"countdown",
+         [](MainVars &mv) { count = playing = 1, stc = game_time() - 2, draw_countdown(mv); }},
+        {"farewell", [](MainVars &) { farewell(); }},
+    };
+    for (const auto &sc : screens) {
+        SCOPED_TRACE(sc.name);
+        m = MainVars();
+        SDL_FillRect(screen, nullptr, grey());
+        keep_presents = true;
+        presents.clear();
+        sc.draw(m);
+        keep_presents = false;
+        ASSERT_EQ(presents.size(), 1u);
+        EXPECT_EQ(presents[0], screen_pixels());
     }
 }
 
@@ -262,7 +295,12 @@ TEST_F(Screens, KeyMessagesDrawOverThePicture) {
         spress = 1;
         *c.flag = c.before;
         SDL_FillRect(screen, nullptr, grey());
+        keep_presents = true;
+        presents.clear();
         handle_key(c.key, m);
+        keep_presents = false;
+        ASSERT_EQ(presents.size(), 1u);
+        EXPECT_EQ(presents[0], screen_pixels()) << "the message shows with the picture";
         EXPECT_EQ(screen_pixel(10, 470), (Rgb{40, 90, 140})) << "nothing is cleared";
         const auto drawn = grab(text_box(Font3, c.x, 230, c.text));
         EXPECT_EQ(drawn, alone(Font3, c.x, 230, c.text, grey()));

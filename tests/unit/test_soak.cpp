@@ -1,17 +1,28 @@
 // A long run of every mode as the main loop drives it: scripted paddles, the clamps of every
-// pass, bullet time now and then, and after every step all positions and speeds finite and the
-// trail index inside the trail. Prints the steps per second it managed (not an assertion).
+// pass, bullet time now and then, and the game clock moving on a frame's time per step, so
+// every rally is seeded afresh. Each mode runs from several fixed clock starts. After every
+// step: no NaN anywhere, the trail index inside the trail, and no ball in play with a speed or
+// position beyond the float range (an overflowed speed ends its rally). Prints the steps per
+// second it managed (not an assertion).
+//
+// TAVLO_SOAK_SHIFT_S, when set, moves every clock start on by that many seconds, to play other
+// rallies by hand; the test itself always runs from the same starts.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <string>
+#include <tuple>
 
 #include "test_support.h"
 
 namespace {
 
-const int STEPS = 100000;
+const int STEPS = 33000; // per clock start; three starts per mode
+const int FRAME_MS = 16; // how far the clock moves on per step, as at 60 frames a second
+const long long DAY_MS = 86400000LL;
 
 int clamp(int v, int lo, int hi) {
     return v < lo ? lo : v > hi ? hi : v;
@@ -41,33 +52,47 @@ void move_player(long step) {
     j += clamp(target - j, -12, 12);
 }
 
-bool finite_state() {
-    for (int i = 0; i < 2; i++)
+// What the game guarantees after every step, or the first broken promise.
+std::string broken_promise() {
+    const float *floats[] = {x, y, xs, ys, ej, es, &grav};
+    const int counts[] = {2, 2, 2, 2, 3, 3, 1};
+    for (int a = 0; a < 7; a++)
+        for (int i = 0; i < counts[a]; i++)
+            if (std::isnan(floats[a][i])) return "a NaN";
+    if (xac < 0 || xac > TRAIL_LEN - 1) return "the trail index outside the trail";
+    if (l < 0 || l > 1) return "the last ball index outside the balls";
+    for (int i = 0; i <= l; i++)
         if (!std::isfinite(x[i]) || !std::isfinite(y[i]) || !std::isfinite(xs[i]) ||
             !std::isfinite(ys[i]))
-            return false;
-    for (int i = 0; i < 3; i++)
-        if (!std::isfinite(ej[i]) || !std::isfinite(es[i])) return false;
-    return std::isfinite(grav);
+            return "ball " + std::to_string(i) + " in play beyond the float range";
+    return "";
+}
+
+long long shift_ms() {
+    const char *shift = std::getenv("TAVLO_SOAK_SHIFT_S");
+    return shift ? std::atoll(shift) * 1000 : 0;
 }
 
 } // namespace
 
-class Soak : public ::testing::TestWithParam<int> {};
+// The mode, and the clock start as days after the tests' usual moment.
+class Soak : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
-TEST_P(Soak, EveryStepStaysFiniteAndInsideTheTrail) {
+TEST_P(Soak, EveryStepKeepsTheGamesPromises) {
     boot_game();
     reset_state();
     rally_pause_ms = 0;
     pacing = 0;
-    mode = GetParam();
+    mode = std::get<0>(GetParam());
+    frozen_ms = TEST_CLOCK_MS + std::get<1>(GetParam()) * DAY_MS + 1000LL * mode + shift_ms();
     if (mode == MODE_NETWORK) server = ROLE_SERVER; // the server runs the whole game
     MainVars m;
     j = mi = 240;
-    st = 1765900800 + mode;
+    st = game_time();
     init(j);
 
     long bad_step = -1;
+    std::string broken;
     float fastest = 0;
     auto start = std::chrono::steady_clock::now();
     for (long step = 0; step < STEPS && bad_step < 0; step++) {
@@ -86,15 +111,18 @@ TEST_P(Soak, EveryStepStaysFiniteAndInsideTheTrail) {
             bullet_start(m);
         }
         sim_step(m);
-        if (!finite_state() || xac < 0 || xac > TRAIL_LEN - 1) bad_step = step;
-        fastest = std::fmax(fastest, std::fmax(std::fabs(xs[0]), std::fabs(xs[1])));
+        frozen_ms += FRAME_MS;
+        broken = broken_promise();
+        if (!broken.empty()) bad_step = step;
+        for (int i = 0; i <= l; i++)
+            fastest = std::fmax(fastest, std::fmax(std::fabs(xs[i]), std::fabs(ys[i])));
     }
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    EXPECT_EQ(bad_step, -1) << "x " << x[0] << ", " << x[1] << " y " << y[0] << ", " << y[1]
-                            << " xs " << xs[0] << ", " << xs[1] << " ys " << ys[0] << ", " << ys[1]
-                            << " ej " << ej[0] << " xac " << xac;
+    EXPECT_EQ(bad_step, -1) << broken << ": x " << x[0] << ", " << x[1] << " y " << y[0] << ", "
+                            << y[1] << " xs " << xs[0] << ", " << xs[1] << " ys " << ys[0] << ", "
+                            << ys[1] << " ej " << ej[0] << " xac " << xac;
     if (mode != MODE_KICKUPS) {
         EXPECT_GT(scorep + scoree, 0); // rallies did end
     }
@@ -102,7 +130,10 @@ TEST_P(Soak, EveryStepStaysFiniteAndInsideTheTrail) {
               << scoree << ", fastest ball " << fastest << " px/step\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMode, Soak, ::testing::Values(0, 1, 2, 3, 4, 5, 10),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                             return "mode" + std::to_string(info.param);
+INSTANTIATE_TEST_SUITE_P(EveryMode, Soak,
+                         ::testing::Combine(::testing::Values(0, 1, 2, 3, 4, 5, 10),
+                                            ::testing::Values(0, 1, 2)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>> &info) {
+                             return "mode" + std::to_string(std::get<0>(info.param)) + "_day" +
+                                    std::to_string(std::get<1>(info.param));
                          });

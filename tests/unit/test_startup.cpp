@@ -2,6 +2,7 @@
 // one-line refusal to run without an image or a font.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,7 +35,9 @@ TEST(Startup, LoadsEverythingAndStartsAtTheMenu) {
     char *argv[] = {name, extra, nullptr};
     MainVars m;
     m.choice = 3;
+    keep_presents = true;
     startup(2, argv, m);
+    keep_presents = false;
 
     EXPECT_EQ(server, ROLE_NONE);
     EXPECT_EQ(m.choice, 1);
@@ -52,6 +55,9 @@ TEST(Startup, LoadsEverythingAndStartsAtTheMenu) {
     EXPECT_EQ(screen->w, 640);
     EXPECT_EQ(screen->h, 480);
     EXPECT_EQ(screen->format->BitsPerPixel, 32);
+    // One present, of a black screen: nothing of the new surface's memory shows.
+    ASSERT_EQ(presents.size(), 1u);
+    EXPECT_EQ(std::count(presents[0].begin(), presents[0].end(), 0u), 640 * 480);
     for (SDL_Surface *image : {back, back2, back3, back4, back5, midring, ring, ball, ball2, paddle,
                                paddle2, paddle3, paddle4, paddle5, icon})
         EXPECT_NE(image, nullptr);
