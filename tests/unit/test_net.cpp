@@ -750,6 +750,25 @@ TEST_F(Net, ServerDrawsOnlyWhereNoSimulationStepFollows) {
     }
 }
 
+// A whole pass of a playing server, its exchange step and its simulation step, puts one
+// frame on the display, whichever half of the exchange it makes.
+TEST_F(Net, APlayingServerPassPresentsOnce) {
+    Peer cli;
+    start_server_for(cli);
+    rally_pause_ms = 0;
+    for (int receiving : {1, 0}) {
+        SCOPED_TRACE(receiving ? "the paddle comes up" : "the state goes down");
+        ASSERT_EQ(sr, receiving ? 0 : 1);
+        if (receiving) send_text(cli, loopback(PORT), "240");
+        presents.clear();
+        keep_presents = true;
+        timern2 = timern2 + 1;
+        run_pass(m);
+        keep_presents = false;
+        EXPECT_EQ(presents.size(), 1u);
+    }
+}
+
 // After its marker the quitting side stays a moment: a datagram the peer sends after the
 // marker should have reached it means the marker was lost, and is answered with the marker
 // again. What the peer sent before it could know (already queued, or the state owed for the
