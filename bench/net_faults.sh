@@ -67,8 +67,9 @@ traced_game() {
 # The figures of one cell from the traces, as "points states/s passes/s presents/s age-ms".
 # The span starts 2 s after the client's first state and ends at the last event traced. The
 # second the server stands still after each point is the game's rule, not the link's doing:
-# those stand-stills (a pass of more than 900 ms) are counted as points and left out of the
-# span the rates are taken over.
+# those passes (more than 900 ms from one pass to the next) are counted as points and left out,
+# with their time, of the rates. The present of each point's result text stays in: it is one
+# more present in the pass that scored.
 figures() {
     local d=$E2E_TMP/snap
     {
@@ -85,9 +86,13 @@ figures() {
         !t0 || t < t0 { next }
         { last = t }
         $1 == "S" && $2 == "pass" {
-            if (pass_at && t - pass_at > 900e6) { points++; still += t - pass_at }
+            if (pass_at && t - pass_at > 900e6) {
+                points++
+                still += t - pass_at
+            } else {
+                passes++
+            }
             pass_at = t
-            passes++
         }
         $1 == "S" && ($2 == "flip" || $2 == "update") { presents++ }
         $1 == "C" && ($2 == "flip" || $2 == "update") { print (t - shown) / 1e6 > ages }
