@@ -47,14 +47,6 @@ GRID=(
     "5 % loss, 1 % dup., 5 % reord., 25 ms +-20 %|--loss 5 --duplicate 1 --reorder 5 --delay 25 --jitter 5"
 )
 
-free_port() {
-    local port
-    while :; do
-        port=$((20000 + RANDOM % 40000))
-        grep -qi ":$(printf '%04X' "$port") " /proc/net/udp || { echo "$port"; return; }
-    done
-}
-
 # Starts the game traced into $E2E_TMP/NAME.net and NAME.flips; pid in GAME_PID.
 traced_game() {
     local name=$1
@@ -113,8 +105,8 @@ for cell in "${GRID[@]}"; do
     if [ -n "${CELLS:-}" ] && ! [[ " $CELLS " == *" $row "* ]]; then continue; fi
     name=${cell%%|*}
     read -r -a options <<<"${cell#*|}"
-    relay_port=$(free_port)
-    server_port=$(free_port)
+    relay_port=$(e2e_free_udp_port)
+    server_port=$(e2e_free_udp_port)
     "$RELAY" "$relay_port" "$server_port" --seed "$row" "${options[@]}" &
     relay_pid=$!
     E2E_PIDS+=("$relay_pid")

@@ -48,6 +48,15 @@ e2e_start_x() {
     e2e_fail "no Xvfb display could be started"
 }
 
+# A UDP port that no socket holds at the moment.
+e2e_free_udp_port() {
+    local port
+    while :; do
+        port=$((20000 + RANDOM % 40000))
+        grep -qi ":$(printf '%04X' "$port") " /proc/net/udp || { echo "$port"; return; }
+    done
+}
+
 # Starts the game with the given arguments; its pid is left in GAME_PID and its console
 # output in $E2E_TMP/game.<pid>.out.
 # The subshell names the file after its own pid, which exec hands on to the game: a rename

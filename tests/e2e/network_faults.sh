@@ -10,15 +10,6 @@ RELAY=${UDP_RELAY:?UDP_RELAY names the udp_relay helper}
 CELL_SECONDS=${CELL_SECONDS:-30}
 e2e_start_x
 
-# A UDP port that no socket holds at the moment.
-free_port() {
-    local port
-    while :; do
-        port=$((20000 + RANDOM % 40000))
-        grep -qi ":$(printf '%04X' "$port") " /proc/net/udp || { echo "$port"; return; }
-    done
-}
-
 # One figure of the relay's statistics line.
 stat_of() { tr ' ' '\n' <"$E2E_TMP/relay.stats" | awk -F= -v k="$1" '$1 == k {print $2}'; }
 
@@ -27,8 +18,8 @@ play_cell() {
     local name=$1
     shift
     local relay_port server_port relay_pid client_pid server_pid client_win server_win
-    relay_port=$(free_port)
-    server_port=$(free_port)
+    relay_port=$(e2e_free_udp_port)
+    server_port=$(e2e_free_udp_port)
     rm -f "$E2E_TMP/relay.stats"
     "$RELAY" "$relay_port" "$server_port" --seed 7 --stats "$E2E_TMP/relay.stats" "$@" &
     relay_pid=$!

@@ -153,6 +153,15 @@ class Net : public NetDeath {
         EXPECT_EQ(first.text, "0");
         return first.from;
     }
+    // This process as the client of srv, with state as the first state it took.
+    sockaddr_in client_with_state(const Peer &srv, const std::string &state) {
+        sockaddr_in client = start_client(srv, std::to_string(srv.port()));
+        tick_step(); // the paddle goes up
+        receive(srv);
+        send_text(srv, client, state);
+        tick_step();
+        return client;
+    }
     // This process as a server for the test's peer cli.
     void start_server_for(const Peer &cli) {
         int port = free_port();
@@ -246,12 +255,8 @@ TEST_F(Net, ClientFollowsTheServerAndIgnoresStrangers) {
 
 TEST_F(Net, ClientStopsExtrapolatingOnZeroSpeed) {
     Peer srv;
-    sockaddr_in client = start_client(srv, std::to_string(srv.port()));
-    tick_step();
-    receive(srv);
     // Ball 1 moves, but the test looks at ball 0's x speed alone.
-    send_text(srv, client, "300 10 20 30 40 0 5 5 5 0 0");
-    tick_step();
+    client_with_state(srv, "300 10 20 30 40 0 5 5 5 0 0");
     paint_screen();
     net_step(m);
     EXPECT_EQ(x[1], 20);
@@ -696,11 +701,7 @@ TEST_F(Net, OnlyTheNewestQueuedDatagramIsTaken) {
 // them exactly.
 TEST_F(Net, ClientMovesTheBallsOnEveryPassWithoutANewState) {
     Peer srv;
-    sockaddr_in client = start_client(srv, std::to_string(srv.port()));
-    tick_step();
-    receive(srv);
-    send_text(srv, client, "300 100 200 50 60 2 -3 0.5 1 0 0");
-    tick_step();
+    sockaddr_in client = client_with_state(srv, "300 100 200 50 60 2 -3 0.5 1 0 0");
     ASSERT_EQ(x[0], 100);
     paint_screen();
     tick_step(); // the paddle goes up
