@@ -31,9 +31,10 @@ e2e_fail() {
 }
 
 # Starts a private Xvfb on a display number it picks itself (no race with other tests) and
-# exports DISPLAY.
+# exports DISPLAY. Without -noreset the server resets when its last client leaves, as the
+# readiness check's xdpyinfo does, and a game connecting during the reset finds no display.
 e2e_start_x() {
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$E2E_TMP/display" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$E2E_TMP/display" >/dev/null 2>&1 &
     XVFB_PID=$!
     local i n
     for i in $(seq 100); do
