@@ -23,7 +23,7 @@ start_x() {
     local n
     for n in $(seq 171 240); do
         [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+        Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp -noreset >/dev/null 2>&1 &
         local xpid=$!
         export DISPLAY=":$n"
         for _ in $(seq 50); do

@@ -87,11 +87,7 @@ key_shows() {
 }
 
 # The pointer starts off the window, so the first highlight is the game's own. (The centre of
-# the screen lies on "Kickups.", and Xvfb puts the pointer back there whenever its last client
-# leaves: one client stays connected.)
-xprop -root -spy >/dev/null 2>&1 &
-E2E_PIDS+=($!)
-sleep 0.3
+# the screen, where Xvfb starts the pointer, lies on "Kickups.")
 xdotool mousemove 0 0
 e2e_launch
 win=$(e2e_wait_window "$GAME_PID") || e2e_fail "no window named \"$WIN_NAME\""
