@@ -13,7 +13,7 @@ PREFIX="$E2E_TMP/pre fix"
 cmake --install "$BUILD" --prefix "$PREFIX" >"$E2E_TMP/install.log" 2>&1 ||
     { cat "$E2E_TMP/install.log"; e2e_fail "cmake --install failed"; }
 
-icons=$(for n in 32 48 64 128 256; do echo "share/icons/hicolor/${n}x$n/apps/tavlo.png"; done)
+icons=$(for f in $E2E_ICONS; do echo "share/$f"; done)
 for f in bin/tavlo libexec/tavlo/tavlo share/tavlo/Graphics/font01.png \
     share/tavlo/Graphics/tavloicon.png share/tavlo/Sound/hit.wav \
     share/applications/tavlo.desktop share/metainfo/org.tavlo.tavlo.metainfo.xml \
@@ -54,14 +54,7 @@ DESTDIR=$STAGE cmake --install "$BUILD" --prefix /usr/local >"$E2E_TMP/install.l
     { cat "$E2E_TMP/install.log"; e2e_fail "cmake --install with DESTDIR failed"; }
 play_and_quit "$STAGE/usr/local/bin/tavlo"
 
-if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$PREFIX/share/applications/tavlo.desktop" ||
-        e2e_fail "desktop-file-validate finds fault with the desktop entry"
-fi
-if command -v appstreamcli >/dev/null; then
-    appstreamcli validate --no-net --pedantic "$PREFIX/share/metainfo/org.tavlo.tavlo.metainfo.xml" ||
-        e2e_fail "appstreamcli finds fault with the AppStream description"
-fi
+e2e_validate_desktop_files "$PREFIX/share"
 if command -v man >/dev/null; then
     warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$PREFIX/share/man/man6/tavlo.6" 2>&1 >/dev/null)
     [ -z "$warnings" ] || e2e_fail "the manual page renders with warnings: $warnings"

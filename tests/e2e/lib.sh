@@ -49,6 +49,23 @@ e2e_start_x() {
     e2e_fail "no Xvfb display could be started"
 }
 
+# The desktop icons' theme paths, below share/, one per size.
+E2E_ICONS=$(for n in 32 48 64 128 256; do echo "icons/hicolor/${n}x$n/apps/tavlo.png"; done)
+
+# Checks the desktop entry and the AppStream description installed below SHARE with their own
+# tools, each where it is installed.
+e2e_validate_desktop_files() {
+    local share=$1
+    if command -v desktop-file-validate >/dev/null; then
+        desktop-file-validate "$share/applications/tavlo.desktop" ||
+            e2e_fail "desktop-file-validate finds fault with the desktop entry"
+    fi
+    if command -v appstreamcli >/dev/null; then
+        appstreamcli validate --no-net --pedantic "$share/metainfo/org.tavlo.tavlo.metainfo.xml" ||
+            e2e_fail "appstreamcli finds fault with the AppStream description"
+    fi
+}
+
 # A UDP port that no socket holds at the moment.
 e2e_free_udp_port() {
     local port

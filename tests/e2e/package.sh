@@ -34,7 +34,7 @@ cat "$E2E_TMP/lintian.out"
 [ "$(dpkg-deb -f "$DEB" Section)" = games ] || e2e_fail "the package is not in section games"
 
 # Every file is one of these, and each named one is there.
-ICONS=$(for n in 32 48 64 128 256; do echo "usr/share/icons/hicolor/${n}x$n/apps/tavlo.png"; done)
+ICONS=$(for f in $E2E_ICONS; do echo "usr/share/$f"; done)
 NEEDED="usr/games/tavlo usr/libexec/tavlo/tavlo usr/share/games/tavlo/Graphics/font01.png
     usr/share/games/tavlo/Graphics/tavloicon.png usr/share/games/tavlo/Sound/hit.wav
     usr/share/applications/tavlo.desktop usr/share/metainfo/org.tavlo.tavlo.metainfo.xml
@@ -59,12 +59,7 @@ for f in $ICONS; do
     [ "$w x $h, type $type" = "$n x $n, type 6" ] || e2e_fail "$f: $w x $h, colour type $type"
 done
 
-appstreamcli validate --no-net --pedantic "$ROOT/usr/share/metainfo/org.tavlo.tavlo.metainfo.xml" ||
-    e2e_fail "appstreamcli finds fault with the AppStream description"
-if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$ROOT/usr/share/applications/tavlo.desktop" ||
-        e2e_fail "desktop-file-validate finds fault with the desktop entry"
-fi
+e2e_validate_desktop_files "$ROOT/usr/share"
 
 # Depends names the package of every library the game loads directly; on this machine, each
 # is found where the dynamic linker finds it. sdl12-compat's shim is named itself, since the
