@@ -13,7 +13,10 @@ void load_images(); // the fourteen images and their colour keys; exits 1 if one
 void load_fonts();  // Font1..Font4, Font3 current; exits 1 if a font file is missing
 void load_sounds(); // the six effects; a missing file stays silent
 void startup(int argc, char **argv, MainVars &m); // everything before the main loop
-int tavlo_main(int argc, char **argv);            // start-up, main loop, exit status
+// The whole multiple of 640 x 480 at which the window opens on a desktop of that size: the
+// largest that takes at most nine tenths of its width and height, and at least 1.
+int window_scale(int desktop_w, int desktop_h);
+int tavlo_main(int argc, char **argv); // start-up, main loop, exit status
 
 // --- clock.cpp: the one clock everything that reads time asks ---
 time_t game_time();  // calendar seconds since the epoch: seeds rallies, times the countdown

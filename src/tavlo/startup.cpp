@@ -119,18 +119,43 @@ static void refuse_headless() {
     }
 }
 
+int window_scale(int desktop_w, int desktop_h) {
+    const int across = desktop_w * 9 / 10 / 640;
+    const int down = desktop_h * 9 / 10 / 480;
+    const int scale = across < down ? across : down;
+    return scale > 1 ? scale : 1;
+}
+
+// The game draws 640 x 480 pixels, a postage stamp on a large desktop: the window opens at the
+// largest whole multiple that fits, so every game pixel is a square of the same size. The
+// compatibility layer reads the setting when the window opens; a player's own setting wins.
+static void scale_window() {
+    const SDL_VideoInfo *desktop = SDL_GetVideoInfo();
+    const int scale = desktop ? window_scale(desktop->current_w, desktop->current_h) : 1;
+    if (scale > 1) {
+        char text[12];
+        snprintf(text, sizeof text, "%d", scale);
+        setenv("SDL12COMPAT_WINDOW_SCALING", text, 0);
+    }
+}
+
 void startup(int argc, char **argv, MainVars &m) {
     m = MainVars();
 
     icon = load_png("Graphics/tavloicon.png");
     if (icon) SDL_SetColorKey(icon, SDL_SRCCOLORKEY, 0);
 
+    // Scaled pixels stay sharp squares, in a large window and in full screen, instead of
+    // blurring the art and the font. The compatibility layer reads this once, at initialisation;
+    // a player's own setting wins.
+    setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
         printf("Unable to init SDL: %s\n", SDL_GetError());
         exit(1);
     }
     atexit(SDL_Quit);
     refuse_headless();
+    scale_window();
 
     load_images();
     if (icon) SDL_WM_SetIcon(icon, nullptr);

@@ -21,6 +21,19 @@ TEST(Startup, RoleFollowsArgumentCount) {
         EXPECT_EQ(role_for_args(c.argc), c.role) << "argc " << c.argc;
 }
 
+// The window's whole multiple of 640 x 480 on desktops of common sizes: at most nine tenths of
+// either side, so a 1920 x 1080 desktop gets 2 (960 of its 1080 rows) but 1280 x 1024 only 1.
+TEST(Startup, WindowScaleIsTheLargestWholeMultipleThatFits) {
+    const struct {
+        int w, h, scale;
+    } cases[] = {{0, 0, 1},       {640, 480, 1},   {1024, 768, 1},  {1280, 1024, 1},
+                 {1422, 1067, 1}, {1423, 1066, 1}, {1423, 1067, 2}, {1920, 1080, 2},
+                 {2560, 1440, 2}, {3200, 2000, 3}, {3840, 2160, 4}, {7680, 4320, 8},
+                 {1200, 4000, 1}, {4000, 1100, 2}};
+    for (const auto &c : cases)
+        EXPECT_EQ(window_scale(c.w, c.h), c.scale) << c.w << " x " << c.h;
+}
+
 TEST(Startup, VersionFillsTenOfTwentyCharacters) {
     EXPECT_STREQ(VERSION, "Tavlo v0.6");
     for (int i = 10; i < 20; i++)
