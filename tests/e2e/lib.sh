@@ -30,11 +30,14 @@ e2e_fail() {
     exit 1
 }
 
-# Starts a private Xvfb on a display number it picks itself (no race with other tests) and
-# exports DISPLAY. Without -noreset the server resets when its last client leaves, as the
-# readiness check's xdpyinfo does, and a game connecting during the reset finds no display.
+# Starts a private Xvfb of SIZE (default 800x600) on a display number it picks itself (no race
+# with other tests) and exports DISPLAY. Without -noreset the server resets when its last client
+# leaves, as the readiness check's xdpyinfo does, and a game connecting during the reset finds
+# no display.
 e2e_start_x() {
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$E2E_TMP/display" >/dev/null 2>&1 &
+    rm -f "$E2E_TMP/display"
+    Xvfb -displayfd 3 -screen 0 "${1:-800x600}x24" -nolisten tcp -noreset 3>"$E2E_TMP/display" \
+        >/dev/null 2>&1 &
     XVFB_PID=$!
     local i n
     for i in $(seq 100); do
@@ -47,6 +50,13 @@ e2e_start_x() {
         sleep 0.1
     done
     e2e_fail "no Xvfb display could be started"
+}
+
+# Ends the Xvfb that e2e_start_x started, so that a test can start another.
+e2e_stop_x() {
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=
 }
 
 # The desktop icons' theme paths, below share/, one per size.
