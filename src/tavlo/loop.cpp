@@ -105,13 +105,16 @@ void run_pass(MainVars &m) {
     keep_pointer(m);
     show_cursor(m);
     poll_events(m);
+    // Once the game is ending, the farewell is the last picture: the rest of this pass would
+    // draw the menu or the field over it before the window closes.
+    if (m.done) return;
     draw_screen(m);
     read_mouse(m);
     menu_hover(m);
     clamp_positions();
     network_step(m);
     simulation_step(m);
-    // The tenth step, the end on m.done, is main_loop's: this pass is completed first.
+    // The loop's end on m.done is main_loop's.
 }
 
 void handle_event(const SDL_Event &event, MainVars &m) {

@@ -569,6 +569,49 @@ TEST_F(Loop, BulletTimeKeyWorksOutsidePlayToo) {
 
 // --- The end of the loop ---
 
+// However the game is left, the farewell is the last picture the player sees: nothing of the
+// menu or the field is drawn after "BYE" in the pass that ends the game.
+struct Farewell {
+    State from;
+    Input input;
+    int choice; // the highlighted entry
+};
+
+std::ostream &operator<<(std::ostream &os, const Farewell &f) {
+    return os << INPUT_NAMES[f.input] << " in " << STATE_NAMES[f.from] << " on entry " << f.choice;
+}
+
+class LoopFarewell : public Loop, public ::testing::WithParamInterface<Farewell> {};
+
+TEST_P(LoopFarewell, ByeIsTheLastPicture) {
+    const Farewell f = GetParam();
+    enter(f.from);
+    m.choice = f.choice;
+    push_input(f.input);
+    keep_presents = true;
+    pass();
+    keep_presents = false;
+    ASSERT_EQ(state(), DONE);
+    ASSERT_FALSE(presents.empty());
+    // "BYE" at 310, 230 on black, and nothing else anywhere.
+    int lit_inside = 0, lit_outside = 0;
+    for (int py = 0; py < 480; py++)
+        for (int px = 0; px < 640; px++) {
+            const bool inside = px >= 310 && px < 400 && py >= 230 && py < 280;
+            if (presents.back()[py * 640 + px] != 0) (inside ? lit_inside : lit_outside)++;
+        }
+    EXPECT_GT(lit_inside, 0);
+    EXPECT_EQ(lit_outside, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayOut, LoopFarewell,
+                         ::testing::Values(Farewell{MODE_MENU, ESC, 1}, Farewell{MODE_MENU, Q, 2},
+                                           Farewell{MODE_MENU, SPACE, 4},
+                                           Farewell{MODE_MENU, CLICK, 4},
+                                           Farewell{MODE_MENU, CLOSE, 1},
+                                           Farewell{LEVEL_MENU, CLOSE, 1},
+                                           Farewell{RUNNING, CLOSE, 1}));
+
 TEST_F(Loop, MainLoopEndsAfterThePassThatSetsDone) {
     push_key(SDLK_DOWN);
     push_key(SDLK_ESCAPE);
