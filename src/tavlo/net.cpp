@@ -164,7 +164,10 @@ static void await_client() {
 static int port_arg(const char *text) {
     int port = parse_port(text);
     if (port == 0) {
-        fprintf(stderr, "Bad port \"%s\": give a number from 1 to 65535\n", text);
+        fprintf(stderr,
+                "Bad port \"%s\": give a number from 1 to 65535 (a larger number is cut to its "
+                "low 16 bits, which must not be 0)\n",
+                text);
         exit(1);
     }
     return port;
