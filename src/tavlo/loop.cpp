@@ -1,5 +1,5 @@
-// The main loop and all input: one pass per frame, every key of the game, the toggles and the
-// restart.
+// The main loop and all input: one pass per frame, every key of the game and the toggles. The
+// changes of match state the keys make are match.cpp's.
 #include <chrono>
 #include <thread>
 
@@ -56,13 +56,17 @@ static void poll_events(MainVars &m) {
         handle_event(event, m);
 }
 
+// The countdown's clock is read before its screen is drawn, so the pass that ends the countdown
+// still shows its field, and play runs from this pass's simulation step on.
 static void draw_screen(MainVars &m) {
-    if (!m.running && !ppause && !count)
+    if (!m.running && !ppause && !count) {
         draw_menu(m);
-    else if (!m.running && ppause)
+    } else if (!m.running && ppause) {
         draw_pause();
-    else if (count)
-        draw_countdown(m);
+    } else if (count) {
+        tick_countdown(m);
+        draw_countdown_screen();
+    }
 }
 
 // The paddle follows the mouse only when the mouse has moved vertically since it was last
@@ -82,14 +86,10 @@ template <typename T> static void clamp(T &v, T lo, T hi) {
 }
 
 // Kick-ups has no left paddle, so ej[0] is left alone there.
-static void clamp_positions() {
+void clamp_positions() {
     clamp(j, 37, 444);
     clamp(mi, 37, 604);
     if (mode != MODE_KICKUPS) clamp(ej[0], 40.0f, 439.0f);
-}
-
-static void network_step(MainVars &m) {
-    if (mode == MODE_NETWORK) net_step(m);
 }
 
 // The client never simulates: it shows the server's state.
@@ -97,10 +97,7 @@ bool simulation_runs(const MainVars &m) {
     return playing && m.running && !ppause && server != ROLE_CLIENT;
 }
 
-static void simulation_step(MainVars &m) {
-    if (simulation_runs(m)) sim_step(m);
-}
-
+// The end of the loop on m.done is main_loop's: a pass that sets it is completed first.
 void run_pass(MainVars &m) {
     keep_pointer(m);
     show_cursor(m);
@@ -109,9 +106,9 @@ void run_pass(MainVars &m) {
     read_mouse(m);
     menu_hover(m);
     clamp_positions();
-    network_step(m);
-    simulation_step(m);
-    // The tenth step, the end on m.done, is main_loop's: this pass is completed first.
+    const bool simulates = simulation_runs(m);
+    if (mode == MODE_NETWORK) network_step(m, simulates);
+    if (simulates) simulation_step(m);
 }
 
 void handle_event(const SDL_Event &event, MainVars &m) {
@@ -129,14 +126,6 @@ void handle_event(const SDL_Event &event, MainVars &m) {
     default:
         break;
     }
-}
-
-void play_sound(Mix_Chunk *chunk) {
-    if (sound && chunk) Mix_PlayChannel(0, chunk, 0);
-}
-
-void key_repeat(int on) {
-    SDL_EnableKeyRepeat(on ? 1 : 0, on ? 1 : 0);
 }
 
 // The message is drawn over whatever the screen holds. The toggle keys stay disarmed for the
@@ -171,27 +160,10 @@ static void escape(MainVars &m) {
         m.level_menu = 0;
         m.choice = 1;
         key_repeat(0);
-        if (m.running) {
-            m.running = 0;
-            playing = 0;
-            scorep = 0;
-            scoree = 0;
-        }
+        if (m.running) leave_match(m);
     } else {
         farewell();
         m.done = 1;
-    }
-}
-
-static void toggle_pause(MainVars &m) {
-    if (!ppause && m.running) {
-        m.running = 0;
-        key_repeat(0);
-        ppause = 1;
-    } else if (ppause && !m.running) {
-        ppause = 0;
-        key_repeat(1);
-        m.running = 1;
     }
 }
 
@@ -241,22 +213,4 @@ void handle_key(int sym, MainVars &m) {
     default:
         break;
     }
-}
-
-// The scores start again from 0 with a fresh countdown; the bullet-time charges and the mode
-// stay.
-void restart(MainVars &m) {
-    PutString(screen, 180, 230, "RESTARTING GAME");
-    SDL_Flip(screen);
-    SDL_Delay(500);
-    count = 1;
-    m.running = 0;
-    stc = game_time();
-    timerc = 0;
-    scoree = 0;
-    scorep = 0;
-    st = game_time();
-    init(j);
-    key_repeat(1);
-    btime = 0;
 }

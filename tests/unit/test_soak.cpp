@@ -81,7 +81,6 @@ class Soak : public ::testing::TestWithParam<std::tuple<int, int>> {};
 TEST_P(Soak, EveryStepKeepsTheGamesPromises) {
     boot_game();
     reset_state();
-    rally_pause_ms = 0;
     pacing = 0;
     mode = std::get<0>(GetParam());
     frozen_ms = TEST_CLOCK_MS + std::get<1>(GetParam()) * DAY_MS + 1000LL * mode + shift_ms();
@@ -110,7 +109,7 @@ TEST_P(Soak, EveryStepKeepsTheGamesPromises) {
             bav = 4;
             bullet_start(m);
         }
-        sim_step(m);
+        simulation_step(m);
         frozen_ms += FRAME_MS;
         broken = broken_promise();
         if (!broken.empty()) bad_step = step;
