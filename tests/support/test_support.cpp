@@ -32,6 +32,7 @@ Rgb screen_pixel(int px, int py) {
 }
 
 bool keep_presents = false;
+bool show_presents = false;
 std::vector<std::vector<Uint32>> presents;
 
 std::vector<Uint32> screen_pixels() {
@@ -44,21 +45,25 @@ std::vector<Uint32> screen_pixels() {
 }
 
 // The game's presents land here first (this definition takes the place of SDL's in every test
-// program), then go on to SDL's own. SDL_Flip may present through SDL_UpdateRect; a present
-// inside another counts once.
+// program). What a test checks is the screen surface, which a present does not change, so the
+// present goes on to SDL's own only while a test keeps the presents; the rest of the time it
+// would cost most of a long test's time for a window nobody looks at. SDL_Flip may present
+// through SDL_UpdateRect; a present inside another counts once.
 template <typename F> static F next_definition(const char *name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
 static int presenting = 0;
 
-static void note_present(SDL_Surface *surface) {
+// Whether the present goes on to SDL.
+static bool note_present(SDL_Surface *surface) {
     if (presenting == 0 && keep_presents && surface == screen) presents.push_back(screen_pixels());
+    return keep_presents || show_presents || surface != screen;
 }
 
 int SDL_Flip(SDL_Surface *surface) {
     static auto real = next_definition<int (*)(SDL_Surface *)>("SDL_Flip");
-    note_present(surface);
+    if (!note_present(surface)) return 0;
     presenting++;
     const int result = real(surface);
     presenting--;
@@ -68,7 +73,7 @@ int SDL_Flip(SDL_Surface *surface) {
 void SDL_UpdateRect(SDL_Surface *surface, Sint32 px, Sint32 py, Uint32 w, Uint32 h) {
     static auto real =
         next_definition<void (*)(SDL_Surface *, Sint32, Sint32, Uint32, Uint32)>("SDL_UpdateRect");
-    note_present(surface);
+    if (!note_present(surface)) return;
     presenting++;
     real(surface, px, py, w, h);
     presenting--;

@@ -21,8 +21,13 @@ void reset_state();
 
 // Every picture the game puts on the display, as the player would see it: while keep_presents
 // is set, each present (SDL_Flip, SDL_UpdateRect) appends a copy of the screen's pixels, row
-// after row. reset_state empties the list and stops keeping.
+// after row, and goes on to SDL. While it is not set, the game's presents of the screen are
+// skipped: the screen's pixels stay as drawn, which is all the other tests read. reset_state
+// empties the list and stops keeping.
 extern bool keep_presents;
+// Set by a program that times the presents themselves (bench_render): every present goes on to
+// SDL. reset_state leaves it as it is.
+extern bool show_presents;
 extern std::vector<std::vector<Uint32>> presents;
 std::vector<Uint32> screen_pixels(); // the screen as it is now, in the same form
 
