@@ -81,6 +81,7 @@ int main(int argc, char **argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     boot_game();
     if (!screen) return 1;
+    show_presents = true; // the flip is part of every frame's cost
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -4,12 +4,19 @@
 
 #include "state.h"
 
-// --- startup.cpp: start-up and resources ---
-SDL_Surface *load_png(const char *path);        // the window icon's loader; none on failure
+// --- state.cpp: the definitions of state.h ---
+void set_starting_values(); // every variable but the loaded data to its starting value
+
+// --- platform.cpp: services of the platform every concern uses; calls no other game file ---
+void play_sound(Mix_Chunk *chunk);              // once on channel 0 when sound is on
+void key_repeat(int on);                        // on: 1 ms delay and interval; off
 Uint32 callback(Uint32 interval, void *param);  // 10 ms tick: timern2 += 1
 Uint32 callback2(Uint32 interval, void *param); // one-shot re-arm of the toggle keys
-int role_for_args(int argc);                    // arguments after the program name -> role
+
+// --- startup.cpp: start-up and resources ---
+SDL_Surface *load_png(const char *path); // the window icon's loader; none on failure
 void load_images(); // the fourteen images and their colour keys; exits 1 if one is missing
+void open_window(); // the 640 x 480 window with its caption; exits 1 if it cannot be opened
 void load_fonts();  // Font1..Font4, Font3 current; exits 1 if a font file is missing
 void load_sounds(); // the six effects; a missing file stays silent
 void startup(int argc, char **argv, MainVars &m); // everything before the main loop
@@ -35,18 +42,23 @@ void run_pass(MainVars &m);              // one pass of the loop, in its fixed o
 bool simulation_runs(const MainVars &m); // this pass ends with a simulation step
 void handle_event(const SDL_Event &event, MainVars &m);
 void handle_key(int sym, MainVars &m);
-void play_sound(Mix_Chunk *chunk); // once on channel 0 when sound is on
-void key_repeat(int on);           // on: 1 ms delay and interval; off
-void restart(MainVars &m);
+void clamp_positions(); // the paddle positions into the field, as every pass does
+
+// --- match.cpp: every change of match state ---
+void start_match(MainVars &m, int new_mode); // from the menus: the countdown of a new match
+void restart(MainVars &m);                   // the key r: scores to 0, a new countdown
+void begin_network_match(MainVars &m);       // play at once, without menu or countdown
+void leave_match(MainVars &m);               // back to the menus: no match, scores 0
+void toggle_pause(MainVars &m);              // the key p: pause running play, resume paused
+void tick_countdown(MainVars &m);            // the countdown's clock; play runs at stc + 4
 
 // --- screens.cpp: menus and interstitial screens ---
 int hover_entry(int mx, int my); // the menu entry 1..4 whose hover box holds the point, or 0
 void draw_menu(const MainVars &m);
 void menu_hover(MainVars &m);
 void select_action(MainVars &m);
-void start_match(MainVars &m, int new_mode);
 void draw_pause();
-void draw_countdown(MainVars &m);
+void draw_countdown_screen(); // the field with the countdown's number for timerc
 void farewell();
 
 // --- rally.cpp: rally set-up and scoring ---
@@ -58,7 +70,7 @@ void win(int flag);    // scores (flag: the player won), shows the result, sets 
 int rally_result(int md, float bx, float by);
 
 // --- motion.cpp: the simulation step, ball motion and collisions ---
-void sim_step(MainVars &m);
+void simulation_step(MainVars &m);
 void MoveBall(int i);
 void Bounce(int line, int pos);
 void Bounce2(int k);
@@ -92,13 +104,15 @@ void draw_field(); // DrawBall(screen, j - 25, trunc(ej[0] - 25)), as every call
 void compose_field();
 
 // --- net.cpp: network roles, quitting and the state exchange ---
-extern int net_timeout_ms; // once the match has begun, how long a receive waits for the peer
 [[noreturn]] void diep(const char *label);
+int role_for_args(int argc); // arguments after the program name -> role
 void start_server();
 void connect_server();
 void net_setup(int argc, char **argv, MainVars &m); // the role set-up for 2 or 3 arguments
 void net_quit(MainVars &m);                         // Esc or q in a network role
-void net_step(MainVars &m);                         // the exchange block of every pass
+// The network block of every pass: the exchange once per new tick, and the frame unless the
+// simulation step of this pass (simulates) draws its own.
+void network_step(MainVars &m, bool simulates);
 void net_linger(); // after a quit: answers the peer's repeats with the marker, then closes
 
 // --- netproto.cpp: the datagram texts, formatted and read without the socket ---

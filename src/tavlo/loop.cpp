@@ -1,5 +1,5 @@
-// The main loop and all input: one pass per frame, every key of the game, the toggles and the
-// restart.
+// The main loop and all input: one pass per frame, every key of the game and the toggles. The
+// changes of match state the keys make are match.cpp's.
 #include <chrono>
 #include <thread>
 
@@ -56,13 +56,17 @@ static void poll_events(MainVars &m) {
         handle_event(event, m);
 }
 
+// The countdown's clock is read before its screen is drawn, so the pass that ends the countdown
+// still shows its field, and play runs from this pass's simulation step on.
 static void draw_screen(MainVars &m) {
-    if (!m.running && !ppause && !count)
+    if (!m.running && !ppause && !count) {
         draw_menu(m);
-    else if (!m.running && ppause)
+    } else if (!m.running && ppause) {
         draw_pause();
-    else if (count)
-        draw_countdown(m);
+    } else if (count) {
+        tick_countdown(m);
+        draw_countdown_screen();
+    }
 }
 
 // The paddle follows the mouse only when the mouse has moved vertically since it was last
@@ -82,14 +86,10 @@ template <typename T> static void clamp(T &v, T lo, T hi) {
 }
 
 // Kick-ups has no left paddle, so ej[0] is left alone there.
-static void clamp_positions() {
+void clamp_positions() {
     clamp(j, 37, 444);
     clamp(mi, 37, 604);
     if (mode != MODE_KICKUPS) clamp(ej[0], 40.0f, 439.0f);
-}
-
-static void network_step(MainVars &m) {
-    if (mode == MODE_NETWORK) net_step(m);
 }
 
 // The client never simulates: it shows the server's state.
@@ -97,10 +97,7 @@ bool simulation_runs(const MainVars &m) {
     return playing && m.running && !ppause && server != ROLE_CLIENT;
 }
 
-static void simulation_step(MainVars &m) {
-    if (simulation_runs(m)) sim_step(m);
-}
-
+// The end of the loop on m.done is main_loop's; the pass that sets it stops after its events.
 void run_pass(MainVars &m) {
     keep_pointer(m);
     show_cursor(m);
@@ -112,9 +109,9 @@ void run_pass(MainVars &m) {
     read_mouse(m);
     menu_hover(m);
     clamp_positions();
-    network_step(m);
-    simulation_step(m);
-    // The loop's end on m.done is main_loop's.
+    const bool simulates = simulation_runs(m);
+    if (mode == MODE_NETWORK) network_step(m, simulates);
+    if (simulates) simulation_step(m);
 }
 
 void handle_event(const SDL_Event &event, MainVars &m) {
@@ -132,64 +129,6 @@ void handle_event(const SDL_Event &event, MainVars &m) {
     default:
         break;
     }
-}
-
-// Every effect plays on channel 0, so a new one cuts off the one playing. Cut mid-wave, the old
-// effect would fall from wherever its wave stood to silence in one sample, which the player
-// hears as a click; instead it goes on under the new one for CUT_FADE_FRAMES, fading out. The
-// mixer's thread mixes the fade, so what it needs is kept here, written only with the audio
-// device locked.
-static const int CUT_FADE_FRAMES = 220; // 5 ms at 44100 Hz
-static Mix_Chunk *chunk_playing;        // the effect channel 0 plays, if it still plays
-static Uint32 mixed;                    // bytes of it the mixer has mixed so far
-static Mix_Chunk *chunk_cut;            // the effect cut off, while it fades out
-static Uint32 cut_mixed;                // bytes of it mixed, up to the cut and during the fade
-static int fade_left;                   // frames of the fade still to mix
-
-static Sint16 saturate(int v) {
-    return static_cast<Sint16>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
-}
-
-// Channel 0's effect hook: adds the fading tail of the effect cut off to the new one's samples
-// (16-bit stereo, as the device is opened) and counts what the new one has mixed.
-static void fade_cut(int, void *stream, int len, void *) {
-    Sint16 *out = static_cast<Sint16 *>(stream);
-    if (chunk_cut) {
-        const Sint16 *tail = reinterpret_cast<const Sint16 *>(chunk_cut->abuf + cut_mixed);
-        const int left = static_cast<int>((chunk_cut->alen - cut_mixed) / 4);
-        int frame = 0;
-        for (; frame < len / 4 && frame < left && fade_left > 0; frame++, fade_left--)
-            for (int c = 0; c < 2; c++)
-                out[2 * frame + c] = saturate(out[2 * frame + c] +
-                                              tail[2 * frame + c] * fade_left / CUT_FADE_FRAMES);
-        cut_mixed += static_cast<Uint32>(frame * 4);
-        if (fade_left == 0 || frame == left) chunk_cut = nullptr;
-    }
-    mixed += static_cast<Uint32>(len);
-}
-
-void play_sound(Mix_Chunk *chunk) {
-    if (!sound || !chunk) return;
-    int frequency = 0, channels = 0;
-    Uint16 format = 0;
-    const bool fades =
-        Mix_QuerySpec(&frequency, &format, &channels) && format == AUDIO_S16SYS && channels == 2;
-    SDL_LockAudio(); // the mixer's thread waits while the cut changes hands
-    if (fades && Mix_Playing(0) && chunk_playing) {
-        chunk_cut = chunk_playing;
-        cut_mixed = mixed;
-        fade_left = CUT_FADE_FRAMES;
-    }
-    Mix_PlayChannel(0, chunk, 0);
-    // The mixer drops a channel's hooks whenever an effect starts or ends on it.
-    if (fades) Mix_RegisterEffect(0, fade_cut, nullptr, nullptr);
-    chunk_playing = chunk;
-    mixed = 0;
-    SDL_UnlockAudio();
-}
-
-void key_repeat(int on) {
-    SDL_EnableKeyRepeat(on ? 1 : 0, on ? 1 : 0);
 }
 
 // The message is drawn over whatever the screen holds. The toggle keys stay disarmed for the
@@ -224,27 +163,10 @@ static void escape(MainVars &m) {
         m.level_menu = 0;
         m.choice = 1;
         key_repeat(0);
-        if (m.running) {
-            m.running = 0;
-            playing = 0;
-            scorep = 0;
-            scoree = 0;
-        }
+        if (m.running) leave_match(m);
     } else {
         farewell();
         m.done = 1;
-    }
-}
-
-static void toggle_pause(MainVars &m) {
-    if (!ppause && m.running) {
-        m.running = 0;
-        key_repeat(0);
-        ppause = 1;
-    } else if (ppause && !m.running) {
-        ppause = 0;
-        key_repeat(1);
-        m.running = 1;
     }
 }
 
@@ -294,22 +216,4 @@ void handle_key(int sym, MainVars &m) {
     default:
         break;
     }
-}
-
-// The scores start again from 0 with a fresh countdown; the bullet-time charges and the mode
-// stay.
-void restart(MainVars &m) {
-    PutString(screen, 180, 230, "RESTARTING GAME");
-    SDL_Flip(screen);
-    SDL_Delay(500);
-    count = 1;
-    m.running = 0;
-    stc = game_time();
-    timerc = 0;
-    scoree = 0;
-    scorep = 0;
-    st = game_time();
-    init(j);
-    key_repeat(1);
-    btime = 0;
 }

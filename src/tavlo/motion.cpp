@@ -157,7 +157,7 @@ static void kick_move(int i) {
     win_check(i);
 }
 
-void sim_step(MainVars &m) {
+void simulation_step(MainVars &m) {
     move_paddles(m);
     l = mode == MODE_TWO_VS_TWO ? 0 : 1;
     for (int i = 0; i <= l; i++) {

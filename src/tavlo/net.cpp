@@ -12,8 +12,6 @@
 
 #include "game.h"
 
-int net_timeout_ms = 10000;
-
 void diep(const char *label) {
     perror(label);
     exit(1);
@@ -173,13 +171,15 @@ static int port_arg(const char *text) {
     return port;
 }
 
-// A network match starts at once: no menu and no countdown.
-static void begin_match(MainVars &m) {
-    m.running = 1;
-    playing = 1;
-    mode = MODE_NETWORK;
-    m.choice = 1;
-    m.level_menu = 0;
+int role_for_args(int argc) {
+    switch (argc - 1) {
+    case 2:
+        return ROLE_SERVER;
+    case 3:
+        return ROLE_CLIENT;
+    default:
+        return ROLE_NONE;
+    }
 }
 
 void net_setup(int argc, char **argv, MainVars &m) {
@@ -188,7 +188,7 @@ void net_setup(int argc, char **argv, MainVars &m) {
         PORT = port_arg(argv[2]);
         start_server();
         await_client();
-        begin_match(m);
+        begin_network_match(m);
         init(j);
     } else if (server == ROLE_CLIENT) {
         SRV_IP = argv[2];
@@ -196,7 +196,7 @@ void net_setup(int argc, char **argv, MainVars &m) {
         xs[0] = 0; // no extrapolation before the first state arrives
         connect_server();
         send_number(j);
-        begin_match(m);
+        begin_network_match(m);
     }
 }
 
@@ -292,7 +292,7 @@ static void extrapolate() {
     y[1] += ys[1];
 }
 
-void net_step(MainVars &m) {
+void network_step(MainVars &m, bool simulates) {
     if (s < 0 || quitting) return;
     const int tick = timern2;
     const bool stepped = tick != timern;
@@ -304,7 +304,7 @@ void net_step(MainVars &m) {
     }
     if (server == ROLE_SERVER) {
         // A pass that runs the simulation draws and presents its own frame.
-        if (!simulation_runs(m)) draw_field();
+        if (!simulates) draw_field();
     } else if (!new_state && xs[0] != 0) {
         extrapolate();
         draw_field();

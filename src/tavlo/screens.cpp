@@ -1,5 +1,6 @@
 // Menus and the screens between matches: the mode and level menus, the pause screen, the
-// countdown before play and the farewell screen.
+// countdown before play and the farewell screen. They draw, and the menus lead to the changes
+// of match state in match.cpp.
 
 #include "game.h"
 
@@ -75,24 +76,6 @@ void select_action(MainVars &m) {
     }
 }
 
-// The scores are not touched: leaving a match already set them to 0.
-void start_match(MainVars &m, int new_mode) {
-    count = 1;
-    m.running = 0;
-    stc = game_time();
-    timerc = 0;
-    btime = 0;
-    st = game_time();
-    key_repeat(1);
-    bounced = 0;
-    play_sound(click_snd);
-    btc = 0;
-    bav = 0;
-    mode = new_mode;
-    m.level_menu = 0;
-    init(j);
-}
-
 void draw_pause() {
     clear_screen();
     PutString(screen, 50, 50, VERSION);
@@ -100,20 +83,13 @@ void draw_pause() {
     SDL_Flip(screen);
 }
 
-// The field shows without a number while the clock still reads stc, then "3..", "2.." and
-// "1.." for a full second each; play starts when it reads stc + 4. The field and its number are
-// presented together: a present of the field alone in between would make the number flicker.
-void draw_countdown(MainVars &m) {
+// The field shows without a number while the countdown's clock still reads stc, then "3..",
+// "2.." and "1.." for a full second each (tick_countdown reads the clock). The field and its
+// number are presented together: a present of the field alone in between would make the number
+// flicker.
+void draw_countdown_screen() {
     static const char *const NUMBERS[3] = {"3..", "2..", "1.."};
     compose_field();
-    nowc = game_time();
-    timerc = static_cast<int>(nowc - stc);
-    if (timerc > 3) {
-        m.running = 1;
-        count = 0;
-        st = game_time();
-        playing = 1;
-    }
     if (timerc >= 1 && timerc <= 3) PutStringFont(screen, Font3, 302, 196, NUMBERS[timerc - 1]);
     SDL_UpdateRect(screen, 0, 0, 0, 0);
 }

@@ -1,5 +1,5 @@
-// Start-up: the platform, every image, font and sound, the window, the network role and the
-// tick timer, then the main loop.
+// Start-up: the starting values, the platform, every image, font and sound, the window, the
+// network role (net.cpp) and the tick timer, then the main loop.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,27 +18,6 @@ SDL_Surface *load_png(const char *path) {
     SDL_Surface *image = IMG_LoadPNG_RW(rw);
     SDL_RWclose(rw);
     return image;
-}
-
-Uint32 callback(Uint32 interval, void *) {
-    timern2 += 1;
-    return interval;
-}
-
-Uint32 callback2(Uint32, void *) {
-    spress = 1;
-    return 0;
-}
-
-int role_for_args(int argc) {
-    switch (argc - 1) {
-    case 2:
-        return ROLE_SERVER;
-    case 3:
-        return ROLE_CLIENT;
-    default:
-        return ROLE_NONE;
-    }
 }
 
 // Every image and font is needed: a missing one ends the game with one line that names it.
@@ -139,8 +118,20 @@ static void scale_window() {
     }
 }
 
+void open_window() {
+    scale_window();
+    screen = SDL_SetVideoMode(640, 480, 32, SDL_HWSURFACE | SDL_DOUBLEBUF);
+    if (!screen) {
+        printf("Unable to set 640x480 video: %s\n", SDL_GetError());
+        exit(1);
+    }
+    guard_display_loss();
+    SDL_WM_SetCaption(VERSION, VERSION);
+}
+
 void startup(int argc, char **argv, MainVars &m) {
     m = MainVars();
+    set_starting_values();
 
     icon = load_png("Graphics/tavloicon.png");
     if (icon) SDL_SetColorKey(icon, SDL_SRCCOLORKEY, 0);
@@ -155,18 +146,11 @@ void startup(int argc, char **argv, MainVars &m) {
     }
     atexit(SDL_Quit);
     refuse_headless();
-    scale_window();
 
     load_images();
     if (icon) SDL_WM_SetIcon(icon, nullptr);
 
-    screen = SDL_SetVideoMode(640, 480, 32, SDL_HWSURFACE | SDL_DOUBLEBUF);
-    if (!screen) {
-        printf("Unable to set 640x480 video: %s\n", SDL_GetError());
-        exit(1);
-    }
-    guard_display_loss();
-    SDL_WM_SetCaption(VERSION, VERSION);
+    open_window();
 
     if (sound && Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 2048) < 0)
         printf("Warning: Couldn't set 44100 Hz 16-bit audio - Reason: %s\n", SDL_GetError());
@@ -178,8 +162,7 @@ void startup(int argc, char **argv, MainVars &m) {
     SDL_FillRect(screen, nullptr, 0);
     SDL_Flip(screen);
 
-    server = role_for_args(argc);
-    if (server != ROLE_NONE) net_setup(argc, argv, m);
+    net_setup(argc, argv, m);
 
     SDL_AddTimer(10, callback, nullptr);
 }

@@ -1,36 +1,42 @@
-// Definitions and initial values of the shared game state (see state.h).
-#include "state.h"
+// Definitions of the shared game state (see state.h), and the one routine that gives every
+// variable its starting value: start-up runs it before anything else, and the unit tests run it
+// before every case.
+#include <cstring>
 
-int sound = 1;
-std::atomic<int> spress{1};
-int full = 0;
-int mode = 0;
-int playing = 0;
-int count = 0;
-int ppause = 0;
+#include "game.h"
+
+int sound;
+std::atomic<int> spress;
+int full;
+int mode;
+int playing;
+int count;
+int ppause;
 char VERSION[20] = "Tavlo v0.6";
 
-int scorep = 0;
-int scoree = 0;
-int bounced = 0;
-int btime = 0;
-int bav = 0;
-int btc = 0;
-int xac = 0;
-int l = 0;
+int scorep;
+int scoree;
+int bounced;
+int btime;
+int bav;
+int btc;
+int xac;
+int l;
 
-time_t st = 0;
-time_t stc = 0;
-time_t nowc = 0;
-int timerc = 0;
-std::atomic<int> timern2{0};
-int timern = 0;
+time_t st;
+time_t stc;
+time_t nowc;
+int timerc;
+std::atomic<int> timern2;
+int timern;
 
-int mi = 0;
-int mj = 0;
-int mj2 = 0;
-int j = 0;
+int mi;
+int mj;
+int mj2;
+int j;
 
+// What start-up loads stays loaded until the process ends, so the starting values below leave
+// the fonts, images, sounds and the screen alone; here they start out unloaded.
 Font *Font1 = nullptr;
 Font *Font2 = nullptr;
 Font *Font3 = nullptr;
@@ -60,36 +66,101 @@ Mix_Chunk *lose_snd = nullptr;
 Mix_Chunk *menu_snd = nullptr;
 Mix_Chunk *click_snd = nullptr;
 
-float x[2] = {0, 0};
-float y[2] = {0, 0};
-float xs[2] = {0, 0};
-float ys[2] = {0, 0};
-float ej[3] = {0, 0, 0};
-float es[3] = {0, 0, 0};
-float grav = 0.1f;
+float x[2];
+float y[2];
+float xs[2];
+float ys[2];
+float ej[3];
+float es[3];
+float grav;
 
 TrailPoint xa[TRAIL_LEN];
 TrailPoint xb[TRAIL_LEN];
 
-int df = 0;
-float xinc = 0;
-float yinc = 0;
-float xinc2 = 0;
-float yinc2 = 0;
+int df;
+float xinc;
+float yinc;
+float xinc2;
+float yinc2;
 
-int server = ROLE_NONE;
-int PORT = 0;
-const char *SRV_IP = nullptr;
-int s = 0;
+int server;
+int PORT;
+const char *SRV_IP;
+int s;
 sockaddr_in si_me;
 sockaddr_in si_other;
-int slen = 16;
+int slen;
 char buf[512];
-int sr = 0;
-int got_state = 0;
-int quitting = 0;
-int owed = 0;
+int sr;
+int got_state;
+int quitting;
+int owed;
+int net_timeout_ms;
 
-int pacing = 1;
-int rally_pause_ms = 1000;
-long long frozen_ms = -1;
+int pacing;
+int rally_pause_ms;
+long long frozen_ms;
+
+void set_starting_values() {
+    sound = 1;
+    spress = 1;
+    full = 0;
+    mode = 0;
+    playing = 0;
+    count = 0;
+    ppause = 0;
+
+    scorep = 0;
+    scoree = 0;
+    bounced = 0;
+    btime = 0;
+    bav = 0;
+    btc = 0;
+    xac = 0;
+    l = 0;
+
+    st = 0;
+    stc = 0;
+    nowc = 0;
+    timerc = 0;
+    timern2 = 0;
+    timern = 0;
+
+    mi = 0;
+    mj = 0;
+    mj2 = 0;
+    j = 0;
+
+    for (int i = 0; i < 2; i++)
+        x[i] = y[i] = xs[i] = ys[i] = 0;
+    for (int i = 0; i < 3; i++)
+        ej[i] = es[i] = 0;
+    grav = 0.1f;
+
+    memset(xa, 0, sizeof xa);
+    memset(xb, 0, sizeof xb);
+
+    df = 0;
+    xinc = 0;
+    yinc = 0;
+    xinc2 = 0;
+    yinc2 = 0;
+
+    server = ROLE_NONE;
+    PORT = 0;
+    SRV_IP = nullptr;
+    s = 0;
+    memset(&si_me, 0, sizeof si_me);
+    memset(&si_other, 0, sizeof si_other);
+    slen = 16;
+    memset(buf, 0, sizeof buf);
+    sr = 0;
+    got_state = 0;
+    quitting = 0;
+    owed = 0;
+    net_timeout_ms = 10000;
+
+    pacing = 1;
+    rally_pause_ms = 1000;
+    frozen_ms = -1;
+}

@@ -1,5 +1,6 @@
 // Tavlo's whole game state: module-level variables shared by the main loop, the simulation,
-// the renderer and the network code. Definitions and initial values are in state.cpp.
+// the renderer and the network code. The definitions are in state.cpp, and so are the starting
+// values, which set_starting_values gives every variable (start-up and the unit tests call it).
 //
 // Coordinates are screen pixels of the 640 x 480 window, origin top-left, y downward.
 // Speeds are pixels per simulation step. Flags are ints, 0 off and 1 on.
@@ -131,6 +132,7 @@ extern int sr;               // 0: paddle datagram next, 1: state datagram next
 extern int got_state;        // the client has had a state: its server is up and answering
 extern int quitting;         // this side sent the quit marker; the socket stays to repeat it
 extern int owed;             // quitting: the peer's answer to our last datagram is still due
+extern int net_timeout_ms;   // once the match has begun, how long a receive waits for the peer
 
 // --- Variables of the main function, owned by main and passed by reference ---
 struct MainVars {
@@ -146,5 +148,5 @@ struct MainVars {
 
 // --- Pacing and test switches ---
 extern int pacing;          // 1: each main-loop pass lasts at least 1/60 s (tests turn it off)
-extern int rally_pause_ms;  // the stand-still after each rally, 1000 ms (soak tests use 0)
+extern int rally_pause_ms;  // the stand-still after each rally, 1000 ms (the unit tests use 0)
 extern long long frozen_ms; // -1: the clock runs; else it stands here, ms since the epoch (tests)

@@ -6,21 +6,28 @@
 #include "game.h"
 
 // Initialises SDL (video, timer, audio), opens the 640 x 480 window, loads every image and
-// font as start-up does, and turns pacing off. Safe to call more than once per process.
+// font with start-up's own routines, and turns pacing off. Safe to call more than once per
+// process.
 void boot_game();
 
 // Where every test's clock stands: a fixed moment, so rallies and countdowns play the same way
 // every run. Tests move it on with frozen_ms.
 const long long TEST_CLOCK_MS = 1765900800000LL; // 16 December 2025, 16:00 UTC
 
-// Puts the shared game state back to its initial values (images and fonts stay loaded) and
-// stops the clock at TEST_CLOCK_MS.
+// Puts the shared game state back to its starting values with the game's own routine (images
+// and fonts stay loaded), then sets the tests' switches: no pacing, no stand-still after a
+// rally, and the clock stopped at TEST_CLOCK_MS.
 void reset_state();
 
 // Every picture the game puts on the display, as the player would see it: while keep_presents
 // is set, each present (SDL_Flip, SDL_UpdateRect) appends a copy of the screen's pixels, row
-// after row. reset_state empties the list and stops keeping.
+// after row, and goes on to SDL. While it is not set, the game's presents of the screen are
+// skipped: the screen's pixels stay as drawn, which is all the other tests read. reset_state
+// empties the list and stops keeping.
 extern bool keep_presents;
+// Set by a program that times the presents themselves (bench_render): every present goes on to
+// SDL. reset_state leaves it as it is.
+extern bool show_presents;
 extern std::vector<std::vector<Uint32>> presents;
 std::vector<Uint32> screen_pixels(); // the screen as it is now, in the same form
 

@@ -9,7 +9,6 @@ class Ai : public ::testing::Test {
     void SetUp() override {
         boot_game();
         reset_state();
-        rally_pause_ms = 0;
     }
     MainVars m;
 };

@@ -9,7 +9,6 @@ class Bullet : public ::testing::Test {
     void SetUp() override {
         boot_game();
         reset_state();
-        rally_pause_ms = 0;
         mode = MODE_NORMAL;
         xs[0] = 5.3f;
         xs[1] = -5.3f;
@@ -114,12 +113,12 @@ TEST_F(Bullet, TheTrailIndexAdvancesOncePerStepWhileOn) {
     xs[1] = -0.5f;
     ys[0] = ys[1] = 0;
     for (int step = 1; step <= 3; step++) {
-        sim_step(m);
+        simulation_step(m);
         EXPECT_EQ(xac, 0) << "off, step " << step;
     }
     btime = 1;
     for (int step = 1; step <= 3; step++) {
-        sim_step(m);
+        simulation_step(m);
         EXPECT_EQ(xac, step) << "on, step " << step;
     }
     EXPECT_EQ(xa[2].x, x[0]); // the third step's frame was recorded at 2, then xac moved on
@@ -136,7 +135,7 @@ TEST_F(Bullet, TheTrailIndexStopsAtItsLastEntry) {
     ej[1] = ej[2] = 300;
     xac = TRAIL_LEN - 3;
     for (int step = 0; step < 5; step++) {
-        sim_step(m);
+        simulation_step(m);
         ASSERT_LE(xac, TRAIL_LEN - 1);
     }
     EXPECT_EQ(xac, TRAIL_LEN - 1);
@@ -154,7 +153,7 @@ TEST_F(Bullet, AHitInTheStepLeavesTheTrailIndexAtZero) {
     xs[0] = 5;
     x[1] = 300;
     y[1] = 100;
-    sim_step(m);
+    simulation_step(m);
     EXPECT_EQ(btime, 0);
     EXPECT_EQ(xac, 0);
 }

@@ -73,7 +73,6 @@ class Loop : public ::testing::Test {
     void SetUp() override {
         boot_game();
         reset_state();
-        rally_pause_ms = 0;
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
         }

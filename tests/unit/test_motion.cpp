@@ -10,7 +10,6 @@ class Motion : public ::testing::Test {
     void SetUp() override {
         boot_game();
         reset_state();
-        rally_pause_ms = 0;
         mode = MODE_NORMAL;
         st = 42;
         // Ball 1 parked mid-field, clear of every paddle and of ball 0.
@@ -282,7 +281,6 @@ TEST_F(Motion, WallsTurnEachBallInItsOwnTurnOfTheBallLoop) {
     };
     for (const auto &c : cases) {
         reset_state();
-        rally_pause_ms = 0;
         mode = MODE_EASY;
         j = 240;
         ej[0] = 240;
@@ -292,7 +290,7 @@ TEST_F(Motion, WallsTurnEachBallInItsOwnTurnOfTheBallLoop) {
         y[c.ball] = c.by;
         ys[c.ball] = c.vy;
         MainVars m;
-        sim_step(m);
+        simulation_step(m);
         SCOPED_TRACE(testing::Message() << "ball " << c.ball << " at " << c.by);
         EXPECT_EQ(ys[c.ball], c.ys_after);
         EXPECT_FLOAT_EQ(y[c.ball], c.y_after);
@@ -310,13 +308,12 @@ TEST_F(Motion, KickupsGravityAndTheHoldAtNine) {
     };
     for (const auto &c : cases) {
         reset_state();
-        rally_pause_ms = 0;
         mode = MODE_KICKUPS;
         mi = 500;
         place(0, 300, 100, 2, c.vy);
         place(1, 100, 100, 0, 0);
         MainVars m;
-        sim_step(m);
+        simulation_step(m);
         SCOPED_TRACE(testing::Message() << "ys " << c.vy);
         EXPECT_EQ(x[0], 302);
         EXPECT_EQ(ys[0], c.ys_after);
@@ -330,7 +327,7 @@ TEST_F(Motion, KickupsPaddleSeesBallZeroMovedAndBallOneNot) {
     place(0, 300, 435, 0, 5); // reaches 440.1 before the paddle test
     place(1, 290, 438, 0, 5); // tested at 438, then falls to 443.1
     MainVars m;
-    sim_step(m);
+    simulation_step(m);
     EXPECT_EQ(y[0], 439);
     EXPECT_LT(ys[0], 0);
     EXPECT_GT(ys[1], 0);
@@ -344,7 +341,7 @@ TEST_F(Motion, KickupsSideWallSkipsThePaddleForThatTick) {
     place(0, 300, 445, 0, 1);
     place(1, 630, 100, 2, 0); // beyond the right wall: turned, and no paddle test
     MainVars m;
-    sim_step(m);
+    simulation_step(m);
     EXPECT_EQ(xs[1], -2);
     EXPECT_EQ(bounced, 0);
     EXPECT_EQ(scorep + scoree, 0);
@@ -357,7 +354,7 @@ TEST_F(Motion, KickupsBallLostThroughTheFloor) {
     place(0, 400, 462, 0, 7); // 462 + 7.1 = 469.1: out
     place(1, 200, 100, 0, 0);
     MainVars m;
-    sim_step(m);
+    simulation_step(m);
     EXPECT_EQ(scorep + scoree, 0);
     EXPECT_EQ(ys[0], -9); // a new Kick-ups rally
 }

@@ -135,13 +135,12 @@ class Net : public NetDeath {
         NetDeath::SetUp();
         boot_game();
         reset_state();
-        net_timeout_ms = 10000;
         m = MainVars();
     }
     // A new 10 ms tick, then the exchange block of one pass.
     void tick_step() {
         timern2 = timern2 + 1;
-        net_step(m);
+        network_step(m, simulation_runs(m));
     }
     // This process as the client of the test's peer srv; returns the client's address.
     sockaddr_in start_client(const Peer &srv, const std::string &port_text) {
@@ -202,7 +201,7 @@ TEST_F(Net, ClientJoinsAndWaitsForTheFirstState) {
     // No tick and no state yet: the balls stand at (0, 0) and nothing is drawn.
     paint_screen();
     for (int pass = 0; pass < 5; pass++)
-        net_step(m);
+        network_step(m, simulation_runs(m));
     EXPECT_TRUE(screen_untouched());
     EXPECT_EQ(x[0], 0);
     EXPECT_EQ(y[0], 0);
@@ -244,7 +243,7 @@ TEST_F(Net, ClientFollowsTheServerAndIgnoresStrangers) {
         ASSERT_EQ(scorep, k / 5);
 
         // A pass without a tick moves both balls on by one step of their speeds.
-        net_step(m);
+        network_step(m, simulation_runs(m));
         ASSERT_EQ(x[0], 100.5f + k - 2.5f);
         ASSERT_EQ(x[1], 201.5f);
         ASSERT_EQ(y[0], 150.75f);
@@ -258,7 +257,7 @@ TEST_F(Net, ClientStopsExtrapolatingOnZeroSpeed) {
     // Ball 1 moves, but the test looks at ball 0's x speed alone.
     client_with_state(srv, "300 10 20 30 40 0 5 5 5 0 0");
     paint_screen();
-    net_step(m);
+    network_step(m, simulation_runs(m));
     EXPECT_EQ(x[1], 20);
     EXPECT_EQ(y[1], 40);
     EXPECT_TRUE(screen_untouched());
@@ -330,8 +329,8 @@ TEST_F(Net, ServerWaitsForItsClientAndSendsTheState) {
 
         // However many ticks have passed, one step.
         timern2 = timern2 + 100;
-        net_step(m);
-        net_step(m); // no new tick: drawing only
+        network_step(m, simulation_runs(m));
+        network_step(m, simulation_runs(m)); // no new tick: drawing only
         Datagram down = receive(cli);
         ASSERT_EQ(down.len, DATAGRAM_SIZE);
         ASSERT_TRUE(same_address(down.from, srv));
@@ -524,7 +523,7 @@ const int SERVER_PADDLE = 300;
         scoree = pass / 200;
         if (pass == quit_at_pass) net_quit(m);
         timern2 = timern2 + 1;
-        net_step(m);
+        network_step(m, simulation_runs(m));
     }
     _exit(m.done ? 0 : 3);
 }
@@ -555,7 +554,7 @@ TEST_F(Net, TwoCopiesPlayAMatch) {
             if (client_quits && states == 200) net_quit(m);
             const int receiving = sr;
             if (pass % 3 == 2) {
-                net_step(m); // between ticks: extrapolation only
+                network_step(m, simulation_runs(m)); // between ticks: extrapolation only
                 continue;
             }
             tick_step();
@@ -708,7 +707,7 @@ TEST_F(Net, ClientMovesTheBallsOnEveryPassWithoutANewState) {
     EXPECT_EQ(receive(srv).len, DATAGRAM_SIZE);
     EXPECT_FALSE(screen_untouched());
     paint_screen();
-    net_step(m); // no new tick
+    network_step(m, simulation_runs(m)); // no new tick
     EXPECT_FALSE(screen_untouched());
     EXPECT_EQ(x[0], 104);
     EXPECT_EQ(x[1], 194);
@@ -745,7 +744,7 @@ TEST_F(Net, ServerDrawsOnlyWhereNoSimulationStepFollows) {
             if (step)
                 tick_step();
             else
-                net_step(m);
+                network_step(m, simulation_runs(m));
             EXPECT_EQ(!screen_untouched(), c.drawn) << (step ? "exchange step" : "no step");
         }
     }
@@ -756,7 +755,6 @@ TEST_F(Net, ServerDrawsOnlyWhereNoSimulationStepFollows) {
 TEST_F(Net, APlayingServerPassPresentsOnce) {
     Peer cli;
     start_server_for(cli);
-    rally_pause_ms = 0;
     for (int receiving : {1, 0}) {
         SCOPED_TRACE(receiving ? "the paddle comes up" : "the state goes down");
         ASSERT_EQ(sr, receiving ? 0 : 1);

@@ -12,7 +12,6 @@ class Rally : public ::testing::Test {
     void SetUp() override {
         boot_game();
         reset_state();
-        rally_pause_ms = 0;
     }
 };
 
@@ -147,7 +146,6 @@ TEST_F(Rally, PointsGoToTheRightSide) {
     };
     for (const auto &c : cases) {
         reset_state();
-        rally_pause_ms = 0;
         mode = c.mode;
         x[0] = x[1] = 300;
         y[0] = y[1] = 200;
@@ -180,7 +178,6 @@ TEST_F(Rally, AnOverflowedSpeedEndsTheRally) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         reset_state();
-        rally_pause_ms = 0;
         mode = c.mode;
         st = 42;
         j = 240;
@@ -253,7 +250,6 @@ TEST_F(Rally, BulletTimeAwards) {
     };
     for (const auto &c : cases) {
         reset_state();
-        rally_pause_ms = 0;
         mode = MODE_NORMAL;
         bav = c.bav_before;
         for (const char *p = c.points; *p; p++)
@@ -266,7 +262,6 @@ TEST_F(Rally, BulletTimeAwards) {
 TEST_F(Rally, WinStopsTheTickAndStartsTheNextRally) {
     for (int flag : {0, 1}) {
         reset_state();
-        rally_pause_ms = 0;
         mode = MODE_HARD;
         st = 42;
         j = 250;
@@ -312,7 +307,6 @@ TEST_F(Rally, ResultTextIsDrawnOverTheFrame) {
     } cases[] = {{MODE_NORMAL, 1, 195}, {MODE_NORMAL, 0, 235}, {MODE_KICKUPS, 0, 160}};
     for (const auto &c : cases) {
         reset_state();
-        rally_pause_ms = 0;
         mode = c.mode;
         SDL_FillRect(screen, nullptr, 0);
         win(c.flag);

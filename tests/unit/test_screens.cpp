@@ -225,7 +225,8 @@ TEST_F(Screens, CountdownNumbersOverTheField) {
         stc = game_time() - ago;
         keep_presents = true;
         presents.clear();
-        draw_countdown(m);
+        tick_countdown(m);
+        draw_countdown_screen();
         keep_presents = false;
         const auto drawn = grab(where);
         EXPECT_EQ(m.running, ago == 4);
@@ -248,8 +249,7 @@ TEST_F(Screens, EveryScreenPresentsOnceWhenWhole) {
         {"mode menu", [](MainVars &mv) { draw_menu(mv); }},
         {"level menu", [](MainVars &mv) { mv.level_menu = 1, draw_menu(mv); }},
         {"pause", [](MainVars &) { draw_pause(); }},
-        {"countdown",
-         [](MainVars &mv) { count = playing = 1, stc = game_time() - 2, draw_countdown(mv); }},
+        {"countdown", [](MainVars &) { count = playing = 1, timerc = 2, draw_countdown_screen(); }},
         {"farewell", [](MainVars &) { farewell(); }},
     };
     for (const auto &sc : screens) {

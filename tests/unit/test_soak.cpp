@@ -9,6 +9,7 @@
 // rallies by hand; the test itself always runs from the same starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -23,10 +24,6 @@ namespace {
 const int STEPS = 33000; // per clock start; three starts per mode
 const int FRAME_MS = 16; // how far the clock moves on per step, as at 60 frames a second
 const long long DAY_MS = 86400000LL;
-
-int clamp(int v, int lo, int hi) {
-    return v < lo ? lo : v > hi ? hi : v;
-}
 
 // The ball coming at the player's paddle soonest, or -1.
 int incoming_ball() {
@@ -43,13 +40,13 @@ void move_player(long step) {
     if (mode == MODE_KICKUPS) {
         int low = y[0] > y[1] ? 0 : 1;
         int target = chase ? static_cast<int>(x[low]) + 5 : 320 + 250 * std::sin(step * 0.01);
-        mi += clamp(target - mi, -14, 14);
+        mi += std::clamp(target - mi, -14, 14);
         return;
     }
     int ball_in = incoming_ball();
     int target = chase && ball_in >= 0 ? static_cast<int>(y[ball_in]) - 2
                                        : 240 + 200 * std::sin(step * 0.013);
-    j += clamp(target - j, -12, 12);
+    j += std::clamp(target - j, -12, 12);
 }
 
 // What the game guarantees after every step, or the first broken promise.
@@ -81,8 +78,6 @@ class Soak : public ::testing::TestWithParam<std::tuple<int, int>> {};
 TEST_P(Soak, EveryStepKeepsTheGamesPromises) {
     boot_game();
     reset_state();
-    rally_pause_ms = 0;
-    pacing = 0;
     mode = std::get<0>(GetParam());
     frozen_ms = TEST_CLOCK_MS + std::get<1>(GetParam()) * DAY_MS + 1000LL * mode + shift_ms();
     if (mode == MODE_NETWORK) server = ROLE_SERVER; // the server runs the whole game
@@ -99,18 +94,12 @@ TEST_P(Soak, EveryStepKeepsTheGamesPromises) {
         move_player(step);
         // The client's paddle in a network match drifts as a peer's would.
         if (mode == MODE_NETWORK) ej[0] = 240 + 190 * std::sin(step * 0.02);
-        // The clamps of every pass of the main loop.
-        j = clamp(j, 37, 444);
-        mi = clamp(mi, 37, 604);
-        if (mode != MODE_KICKUPS) {
-            if (ej[0] < 40.0) ej[0] = 40.0;
-            if (ej[0] > 439.0) ej[0] = 439.0;
-        }
+        clamp_positions(); // as every pass of the main loop does
         if (step % 700 == 350) {
             bav = 4;
             bullet_start(m);
         }
-        sim_step(m);
+        simulation_step(m);
         frozen_ms += FRAME_MS;
         broken = broken_promise();
         if (!broken.empty()) bad_step = step;

@@ -1,0 +1,72 @@
+// Platform services every concern uses: the sound effects, the keyboard repeat and the two timer
+// callbacks. This file calls no other file of the game.
+#include "game.h"
+
+// Every effect plays on channel 0, so a new one cuts off the one playing. Cut mid-wave, the old
+// effect would fall from wherever its wave stood to silence in one sample, which the player
+// hears as a click; instead it goes on under the new one for CUT_FADE_FRAMES, fading out. The
+// mixer's thread mixes the fade, so what it needs is kept here, written only with the audio
+// device locked.
+static const int CUT_FADE_FRAMES = 220; // 5 ms at 44100 Hz
+static Mix_Chunk *chunk_playing;        // the effect channel 0 plays, if it still plays
+static Uint32 mixed;                    // bytes of it the mixer has mixed so far
+static Mix_Chunk *chunk_cut;            // the effect cut off, while it fades out
+static Uint32 cut_mixed;                // bytes of it mixed, up to the cut and during the fade
+static int fade_left;                   // frames of the fade still to mix
+
+static Sint16 saturate(int v) {
+    return static_cast<Sint16>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+}
+
+// Channel 0's effect hook: adds the fading tail of the effect cut off to the new one's samples
+// (16-bit stereo, as the device is opened) and counts what the new one has mixed.
+static void fade_cut(int, void *stream, int len, void *) {
+    Sint16 *out = static_cast<Sint16 *>(stream);
+    if (chunk_cut) {
+        const Sint16 *tail = reinterpret_cast<const Sint16 *>(chunk_cut->abuf + cut_mixed);
+        const int left = static_cast<int>((chunk_cut->alen - cut_mixed) / 4);
+        int frame = 0;
+        for (; frame < len / 4 && frame < left && fade_left > 0; frame++, fade_left--)
+            for (int c = 0; c < 2; c++)
+                out[2 * frame + c] = saturate(out[2 * frame + c] +
+                                              tail[2 * frame + c] * fade_left / CUT_FADE_FRAMES);
+        cut_mixed += static_cast<Uint32>(frame * 4);
+        if (fade_left == 0 || frame == left) chunk_cut = nullptr;
+    }
+    mixed += static_cast<Uint32>(len);
+}
+
+void play_sound(Mix_Chunk *chunk) {
+    if (!sound || !chunk) return;
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    const bool fades =
+        Mix_QuerySpec(&frequency, &format, &channels) && format == AUDIO_S16SYS && channels == 2;
+    SDL_LockAudio(); // the mixer's thread waits while the cut changes hands
+    if (fades && Mix_Playing(0) && chunk_playing) {
+        chunk_cut = chunk_playing;
+        cut_mixed = mixed;
+        fade_left = CUT_FADE_FRAMES;
+    }
+    Mix_PlayChannel(0, chunk, 0);
+    // The mixer drops a channel's hooks whenever an effect starts or ends on it.
+    if (fades) Mix_RegisterEffect(0, fade_cut, nullptr, nullptr);
+    chunk_playing = chunk;
+    mixed = 0;
+    SDL_UnlockAudio();
+}
+
+void key_repeat(int on) {
+    SDL_EnableKeyRepeat(on ? 1 : 0, on ? 1 : 0);
+}
+
+// Both callbacks run on SDL's timer thread; each touches only its own atomic.
+Uint32 callback(Uint32 interval, void *) {
+    timern2 += 1;
+    return interval;
+}
+
+Uint32 callback2(Uint32, void *) {
+    spress = 1;
+    return 0;
+}
