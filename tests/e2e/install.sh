@@ -59,4 +59,10 @@ if command -v man >/dev/null; then
     warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$PREFIX/share/man/man6/tavlo.6" 2>&1 >/dev/null)
     [ -z "$warnings" ] || e2e_fail "the manual page renders with warnings: $warnings"
 fi
+# mandoc's lint is stricter than man's warnings: it reads the date, and wants source lines of
+# at most 80 bytes.
+if command -v mandoc >/dev/null; then
+    lint=$(mandoc -Tlint "$PREFIX/share/man/man6/tavlo.6" 2>&1) ||
+        e2e_fail "mandoc -Tlint finds fault with the manual page: $lint"
+fi
 echo "ok"
