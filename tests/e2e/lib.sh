@@ -66,6 +66,19 @@ e2e_validate_desktop_files() {
     fi
 }
 
+# Starts the launcher LAUNCHER, which execs the game (so the game keeps its pid), waits for its
+# window and presses Esc in the mode menu, which must end the game with status 0.
+e2e_play_and_quit() {
+    GAME=$1
+    e2e_launch
+    local win
+    win=$(e2e_wait_window "$GAME_PID") || e2e_fail "no window from $1"
+    e2e_focus "$win"
+    e2e_key Escape
+    e2e_wait_exit "$GAME_PID" 10
+    [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS after Esc in the menu ($1)"
+}
+
 # A UDP port that no socket holds at the moment.
 e2e_free_udp_port() {
     local port
