@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Zlib
 # The committed data files must be exactly what the generator makes.
 #   regen_assets.sh GENERATOR
 #   regen_assets.sh --i386 COMPILER

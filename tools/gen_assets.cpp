@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Makes every image, font image and sound of the game from code, so the data files can be
 // rebuilt byte for byte: gen_assets <output folder> writes Graphics/, Sound/ and the desktop
 // icons' packaging/icons/ below it.

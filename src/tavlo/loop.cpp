@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The main loop and all input: one pass per frame, every key of the game, the toggles and the
 // restart.
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Start-up: the platform, every image, font and sound, the window, the network role and the
 // tick timer, then the main loop.
 #include <cstdio>

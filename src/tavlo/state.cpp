@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Definitions and initial values of the shared game state (see state.h).
 #include "state.h"
 

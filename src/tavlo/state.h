@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tavlo's whole game state: module-level variables shared by the main loop, the simulation,
 // the renderer and the network code. Definitions and initial values are in state.cpp.
 //

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Zlib
 # cmake --install puts a playable game under a prefix: the launcher on PATH starts the installed
 # binary from the installed data, from any working directory, with its arguments passed on, and
 # also after DESTDIR staging. The desktop entry, the AppStream description and the manual page

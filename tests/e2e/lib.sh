@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Helpers for the end-to-end tests: a private Xvfb, the real game window, XTEST input through
 # xdotool and 8-bit pixel samples through ImageMagick. Source it, then call e2e_start_x.
 #

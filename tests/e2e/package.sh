@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Zlib
 # The Debian package: built from a copy of the tracked files (dpkg-buildpackage writes beside
 # the source tree, never beside the checkout) without its tests, the source and the binary
 # package are lintian-clean, the source package holds the tracked files and no build tree, the
@@ -72,6 +73,46 @@ for f in $ICONS; do
 done
 
 e2e_validate_desktop_files "$ROOT/usr/share"
+
+# licensecheck confirms debian/copyright: a file that names a licence (an SPDX-License-Identifier
+# line) names the licence of its stanza, the last one whose Files patterns match it, and every
+# C or C++ file, script and CMake file names one. LICENSE, README.md and debian/copyright are
+# left out: they speak of both licences.
+if command -v licensecheck >/dev/null; then
+    mapfile -t STANZAS < <(awk '
+        /^Files:/ { sub(/^Files: */, ""); files = $0; cont = 1; next }
+        cont && /^ / { files = files " " $0; next }
+        { cont = 0 }
+        /^License:/ && files != "" { print $2 "\t" files; files = "" }' "$SRC/debian/copyright")
+    problems=
+    while IFS=$'\t' read -r f found; do
+        want=
+        for stanza in "${STANZAS[@]}"; do
+            read -r -a patterns <<<"${stanza#*$'\t'}"
+            for p in "${patterns[@]}"; do
+                # shellcheck disable=SC2053 # the pattern is a glob on purpose
+                [[ $f == $p ]] && want=${stanza%%$'\t'*}
+            done
+        done
+        case $f in
+        LICENSE | README.md | debian/copyright) ;;
+        *)
+            if [ "$found" = UNKNOWN ]; then
+                if [[ $f =~ \.(c|cpp|h|sh)$|CMakeLists\.txt$ ]] || [ "$(head -c2 "$SRC/$f")" = '#!' ]; then
+                    problems+=" $f (no licence)"
+                fi
+            elif [ "$found" != "$want" ]; then
+                problems+=" $f ($found, debian/copyright: $want)"
+            fi
+            ;;
+        esac
+    done < <(git ls-files | grep -Ev '\.(png|bmp|wav)$' |
+        (cd "$SRC" && xargs -d '\n' licensecheck --shortname-scheme=spdx --machine --check .))
+    [ -z "$problems" ] || e2e_fail "licensecheck disagrees with debian/copyright:$problems"
+    echo "licensecheck agrees with debian/copyright"
+else
+    echo "no licensecheck: the licences are not checked against debian/copyright"
+fi
 
 # Depends names the package of every library the game loads directly; on this machine, each
 # is found where the dynamic linker finds it. sdl12-compat's shim is named itself, since the
