@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Zlib
 # Installs what the game needs, builds it and plays. Arguments go to the game:
 #   ./run.sh                    play alone
 #   ./run.sh host 5000          serve a network match on UDP port 5000

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Zlib
 # Installs what the tests need, builds the game twice (plain, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every test: unit tests on SDL's dummy drivers, the
 # fuzzers, the asset check and the end-to-end tests in a real window under Xvfb.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The least a paced SDL 1.2 program can do: the game's window, filled and flipped 60 times a
 // second until it is closed or sent SIGINT or SIGTERM. cpu_menu.sh sets the game's CPU use
 // against it.

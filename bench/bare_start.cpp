@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The least an SDL 1.2 program does before its first picture: the timer, audio and video
 // subsystems, the game's 640x480x32 double-buffered window, one present, and the exit.
 // game_perf.sh sets the game's start-up time against it.

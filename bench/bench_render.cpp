@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The cost of one play-field frame against the floor every frame pays: one full-screen fill and
 // one flip. Run on the dummy video driver, where nothing reaches a display.
 #include <cstdlib>

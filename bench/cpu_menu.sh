@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Zlib
 # CPU use of the game sitting in its mode menu, paced, against a bare SDL program that fills
 # and flips the same window 60 times a second: both run side by side on one private Xvfb for
 # SECONDS (10 by default), and the CPU time each spends in that span is read from

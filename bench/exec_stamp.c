@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Writes the CLOCK_MONOTONIC time in nanoseconds to FILE, then becomes PROGRAM: a program's
 // start-up is measured from just before its exec, on the clock flip_trace uses for presents.
 //

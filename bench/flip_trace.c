@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A preloaded shim that notes when a program presents a frame: it wraps SDL_Flip and
 // SDL_UpdateRect and appends one line per present to the file named by FLIP_TRACE: the call
 // ("flip" or "update") and the CLOCK_MONOTONIC time in nanoseconds. The program itself needs no

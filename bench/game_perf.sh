@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Zlib
 # Whole-game figures under a private Xvfb, each measured side by side with its floor in the same
 # run, printed as one table:
 #   start-up   from exec to the first presented menu frame, against bare_start (SDL's timer,

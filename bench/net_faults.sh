@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Zlib
 # Network matches over poor links: for each cell of a grid of impairments (loss, delay with and
 # without jitter, duplicates, reordering), two copies of the game play for SECONDS (60 by
 # default) under a private Xvfb, the client reaching the server through the tests' impairing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A preloaded shim that notes a network game's traffic and passes: every datagram sent or
 // received ("send" or "recv", the time, then the datagram's text up to its NUL) and every read
 // of the mouse, which the game makes once per pass of its main loop ("pass"), appended to the

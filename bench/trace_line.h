@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The line writer the preloaded tracing shims share: one line per event, appended to the file
 // that an environment variable names, stamped with CLOCK_MONOTONIC in nanoseconds (the clock
 // every figure of the benchmarks is read on).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // GlyphFont: bitmap fonts for SDL 1.2 surfaces.
 #include "GlyphFont.h"
 #include "GlyphFontInternal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // GlyphFont: bitmap fonts for SDL 1.2 surfaces.
 //
 // A font is one image. Its top row (the marker row) starts with the marker colour at (0, 0);

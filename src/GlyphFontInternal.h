@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // GlyphFont's private helpers, shared with its tests; the game itself never calls them.
 #pragma once
 

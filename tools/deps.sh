@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Installs the Debian packages given as arguments that are not installed yet.
 # Sourced by run.sh and test.sh; needs apt-get, and sudo when not run as root.
 install_missing() {
@@ -18,3 +19,10 @@ BUILD_PACKAGES=(g++ make cmake pkg-config libsdl1.2-compat-dev libsdl-image1.2-d
     libsdl-mixer1.2-dev libx11-dev)
 TEST_PACKAGES=(libgtest-dev libpng-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils
     clang libclang-rt-14-dev dpkg-dev debhelper lintian appstream desktop-file-utils)
+# The manual page's lint, the installed package's own test and the licence check.
+TEST_PACKAGES+=(mandoc autopkgtest licensecheck)
+# The data check with the generator built for 32-bit x86, run under emulation where the kernel
+# cannot run 32-bit programs itself.
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+    TEST_PACKAGES+=(g++-multilib qemu-user)
+fi

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Makes every image, font image and sound of the game from code, so the data files can be
 // rebuilt byte for byte: gen_assets <output folder> writes Graphics/, Sound/ and the desktop
 // icons' packaging/icons/ below it.
@@ -593,13 +594,16 @@ std::vector<double> render(const std::vector<Note> &notes) {
     double total = 0;
     for (const Note &n : notes)
         total = std::max(total, n.start + n.length + RELEASE_S);
-    std::vector<double> out(static_cast<size_t>(total * RATE) + 1, 0.0);
+    // Sample counts are rounded, not truncated: a time such as 0.09 s lands a hair either side
+    // of a whole sample depending on the floating-point precision (x87 on 32-bit x86 keeps more
+    // of it), and truncation would then make a different sound there.
+    std::vector<double> out(static_cast<size_t>(std::lround(total * RATE)) + 1, 0.0);
     for (const Note &n : notes) {
         double phase = 0;
         uint32_t seed = 12345; // a fixed seed: the same noise on every run
-        const int first = static_cast<int>(n.start * RATE),
-                  count = static_cast<int>(n.length * RATE),
-                  released = static_cast<int>((n.length + RELEASE_S) * RATE);
+        const int first = static_cast<int>(std::lround(n.start * RATE)),
+                  count = static_cast<int>(std::lround(n.length * RATE)),
+                  released = static_cast<int>(std::lround((n.length + RELEASE_S) * RATE));
         for (int i = 0; i < released; i++) {
             const double t = double(i) / RATE, u = std::min(1.0, double(i) / count);
             const double f = n.f0 + (n.f1 - n.f0) * u;

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Zlib
 # Takes the README's pictures from the real game window under a private Xvfb, so they can be
 # made again after a change of the art: the mode menu, a Regular match with the score and a
 # bullet-time trail, Kickups and 2 vs 2. They go to docs/ as PNG.

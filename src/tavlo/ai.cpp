@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The computer paddles: the left paddle against the player at the Regular levels, and the
 // partner and the two opponents of 2 vs 2. Nothing here runs in Kick-ups or a network match.
 #include <cmath>

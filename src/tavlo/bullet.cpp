@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Bullet time: a charge slows every ball to a third until a side paddle next returns one,
 // when they all leave faster than they came in (4.4 / 3 of their speed).
 #include "game.h"

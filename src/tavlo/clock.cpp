@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The game's one clock. Whatever reads time asks here, so a test can stop the clock, set it and
 // move it on by hand, and play the same rallies, countdowns and network waits every run.
 #include <poll.h>

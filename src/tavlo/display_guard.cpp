@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The game's one direct use of Xlib.
 #include <X11/Xlib.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tavlo's procedures, grouped by the source file that holds them. They act on the shared
 // state of state.h and return no status unless said.
 #pragma once

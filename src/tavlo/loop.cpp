@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The main loop and all input: one pass per frame, every key of the game and the toggles. The
 // changes of match state the keys make are match.cpp's.
 #include <chrono>

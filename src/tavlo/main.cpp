@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "game.h"
 
 int main(int argc, char **argv) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Every change of match state: a match started from the menu, the restart key, the network
 // match's start, leaving a match, pausing and resuming, and the end of the countdown. The menus
 // and keys that lead here are in screens.cpp and loop.cpp; the rally set-up is rally.cpp's.

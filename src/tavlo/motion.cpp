@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The simulation step: the computer paddles, then the balls' movement with every bounce and
 // exit test, then one frame. Speeds are pixels per step; positions and speeds are kept in
 // single precision while the game's constants are doubles, so every product is worked out in

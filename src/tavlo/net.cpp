@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Network play: the command-line roles, the one UDP socket, quitting, and the lock-step exchange
 // of paddle and state datagrams, one step per new 10 ms tick.
 #include <arpa/inet.h>

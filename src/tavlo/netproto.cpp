@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The texts of the network datagrams. Whatever arrives over the network is read as hostile:
 // no byte beyond the received length is looked at, and a number that could not be stored or
 // drawn safely leaves its variable as it was, so one bad datagram cannot crash either copy.

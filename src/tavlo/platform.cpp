@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Platform services every concern uses: the sound effects, the keyboard repeat and the two timer
 // callbacks. This file calls no other file of the game.
 #include "game.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Rally set-up and scoring: placing the balls for a new rally, noticing a ball that has left
 // the field, and scoring it.
 #include <cmath>

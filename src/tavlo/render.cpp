@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The play field: one whole frame drawn from the game state and shown, every simulation step.
 #include <cmath>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Menus and the screens between matches: the mode and level menus, the pause screen, the
 // countdown before play and the farewell screen. They draw, and the menus lead to the changes
 // of match state in match.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Start-up: the starting values, the platform, every image, font and sound, the window, the
 // network role (net.cpp) and the tick timer, then the main loop.
 #include <cstdio>

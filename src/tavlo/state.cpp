@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Definitions of the shared game state (see state.h), and the one routine that gives every
 // variable its starting value: start-up runs it before anything else, and the unit tests run it
 // before every case.

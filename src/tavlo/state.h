@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tavlo's whole game state: module-level variables shared by the main loop, the simulation,
 // the renderer and the network code. The definitions are in state.cpp, and so are the starting
 // values, which set_starting_values gives every variable (start-up and the unit tests call it).

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Zlib
 # cmake --install puts a playable game under a prefix: the launcher on PATH starts the installed
 # binary from the installed data, from any working directory, with its arguments passed on, and
 # also after DESTDIR staging. The desktop entry, the AppStream description and the manual page
@@ -24,23 +25,10 @@ done
 extra=$(cd "$PREFIX" && find . -type f | grep -Ev '^\./(bin/tavlo|libexec/tavlo/tavlo|share/tavlo/(Graphics/[a-z0-9_]+\.(bmp|png)|Sound/[a-z0-9_]+\.wav)|share/applications/tavlo\.desktop|share/metainfo/org\.tavlo\.tavlo\.metainfo\.xml|share/icons/hicolor/([0-9]+)x\4/apps/tavlo\.png|share/man/man6/tavlo\.6)$')
 [ -z "$extra" ] || e2e_fail "installed beyond the game: $extra"
 
-# Starts a launcher from an unrelated folder, so that only the installed data can be found. The
-# launcher execs the game, which therefore keeps its pid. Esc in the mode menu says BYE and ends
-# with status 0.
-play_and_quit() {
-    GAME=$1
-    e2e_launch
-    local win
-    win=$(e2e_wait_window "$GAME_PID") || e2e_fail "no window from $1"
-    e2e_focus "$win"
-    e2e_key Escape
-    e2e_wait_exit "$GAME_PID" 10
-    [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS after Esc in the menu ($1)"
-}
-
+# From an unrelated folder only the installed data can be found.
 mkdir "$E2E_TMP/elsewhere"
 cd "$E2E_TMP/elsewhere" || exit 1
-play_and_quit "$PREFIX/bin/tavlo"
+e2e_play_and_quit "$PREFIX/bin/tavlo"
 
 # The arguments reach the game: a port of 0 is refused with status 1.
 "$PREFIX/bin/tavlo" host 0 >"$E2E_TMP/args.out" 2>&1
@@ -52,11 +40,17 @@ status=$?
 STAGE="$E2E_TMP/stage"
 DESTDIR=$STAGE cmake --install "$BUILD" --prefix /usr/local >"$E2E_TMP/install.log" 2>&1 ||
     { cat "$E2E_TMP/install.log"; e2e_fail "cmake --install with DESTDIR failed"; }
-play_and_quit "$STAGE/usr/local/bin/tavlo"
+e2e_play_and_quit "$STAGE/usr/local/bin/tavlo"
 
 e2e_validate_desktop_files "$PREFIX/share"
 if command -v man >/dev/null; then
     warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$PREFIX/share/man/man6/tavlo.6" 2>&1 >/dev/null)
     [ -z "$warnings" ] || e2e_fail "the manual page renders with warnings: $warnings"
+fi
+# mandoc's lint is stricter than man's warnings: it reads the date, and wants source lines of
+# at most 80 bytes.
+if command -v mandoc >/dev/null; then
+    lint=$(mandoc -Tlint "$PREFIX/share/man/man6/tavlo.6" 2>&1) ||
+        e2e_fail "mandoc -Tlint finds fault with the manual page: $lint"
 fi
 echo "ok"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Helpers for the end-to-end tests: a private Xvfb, the real game window, XTEST input through
 # xdotool and 8-bit pixel samples through ImageMagick. Source it, then call e2e_start_x.
 #
@@ -74,6 +75,19 @@ e2e_validate_desktop_files() {
         appstreamcli validate --no-net --pedantic "$share/metainfo/org.tavlo.tavlo.metainfo.xml" ||
             e2e_fail "appstreamcli finds fault with the AppStream description"
     fi
+}
+
+# Starts the launcher LAUNCHER, which execs the game (so the game keeps its pid), waits for its
+# window and presses Esc in the mode menu, which must end the game with status 0.
+e2e_play_and_quit() {
+    GAME=$1
+    e2e_launch
+    local win
+    win=$(e2e_wait_window "$GAME_PID") || e2e_fail "no window from $1"
+    e2e_focus "$win"
+    e2e_key Escape
+    e2e_wait_exit "$GAME_PID" 10
+    [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS after Esc in the menu ($1)"
 }
 
 # A UDP port that no socket holds at the moment.

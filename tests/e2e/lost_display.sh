@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Zlib
 # A game whose X server goes away ends at once with status 1 instead of hanging.
 set -u
 source "$(dirname "$0")/lib.sh"

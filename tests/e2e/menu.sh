@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Zlib
 # The menus in the real window: the mode menu opens with "Regular." highlighted, the pointer
 # moves the highlight, a click on "Regular." opens the level menu and Esc goes back; s shows
 # "SOUND: OFF" over the menu; "Kickups." starts a match that p pauses and Esc leaves; Esc in

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Zlib
 # Two copies of the game play a network match on 127.0.0.1: the client shows the server's paddle
 # at x 610 and its own at x 20, and q on the client closes its window at once and ends both
 # copies with status 0.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Zlib
 # Network matches over a poor link: two copies under Xvfb play through the tests' impairing
 # relay (tests/relay/udp_relay.cpp), which loses, delays, duplicates or reorders datagrams. The
 # client starts first and must join once the server comes up; after CELL_SECONDS of play both

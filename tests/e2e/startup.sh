@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Zlib
 # The game opens its window with its caption, shows the mode menu, and ends with status 0
 # when the window is closed.
 set -u

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Zlib
 # The window on desktops of three sizes: at 1024 x 768 it is 640 x 480; at 2560 x 1440 it opens
 # twice as large and at 3200 x 2000 three times, each game pixel a sharp square of screen pixels
 # (the picture shrunk back by the same whole factor is the small window's picture, pixel for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 /* Asks a window to close the way a window manager's close button does: a WM_DELETE_WINDOW
  * client message. Xvfb has no window manager to send it, and xdotool cannot. */
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Any bytes at all as a received datagram, on both sides, and as a port argument. Besides the
 // sanitizers' checks: whatever arrives, every variable keeps a value that can be drawn.
 #include <cmath>

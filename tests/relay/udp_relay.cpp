@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // An impairing UDP relay for network tests on one machine, where the kernel offers no netem:
 // the client sends to the relay's port, the relay forwards to the server from one fixed socket
 // and relays the server's answers back to the client. Each direction loses, delays (with

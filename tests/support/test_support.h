@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Shared set-up for the unit tests: the real SDL on the dummy drivers, the game's own data.
 #pragma once
 

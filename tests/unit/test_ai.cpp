@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The computer paddles: which ball the left paddle follows, its step per level, the Harder
 // prediction, and the three paddles of 2 vs 2.
 #include <gtest/gtest.h>

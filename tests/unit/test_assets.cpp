@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The generated data files as the game loads them: layouts, sizes, colour keys, the pieces of
 // the field, the fonts and the sound effects.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Bullet time: when the key starts it, the slow-down and the speed-up at the next side paddle,
 // key repeat, and the trail index that the simulation step advances.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // GlyphFont: the marker-row scan, loading, the current font and the pixel routines.
 #include <gtest/gtest.h>
 

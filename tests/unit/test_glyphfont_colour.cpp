@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // GlyphFont: recoloured copies of a font.
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Small font images and target surfaces for the GlyphFont tests, built in memory.
 #pragma once
 

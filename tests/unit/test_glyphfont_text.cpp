@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // GlyphFont: drawing, measuring and laying out text.
 #include <gtest/gtest.h>
 

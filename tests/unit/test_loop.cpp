@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The main loop as a state machine: events pushed into SDL's queue, one pass at a time.
 #include <arpa/inet.h>
 #include <sys/socket.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Ball motion and collisions: the paddle and ball hit tests at the ends of their windows, the
 // speed-ups, spins and bounds as the game stores them (double constants, float results), the
 // sub-stepping and its early end, walls, and Kick-ups gravity.

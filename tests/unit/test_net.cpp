@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Network play on loopback: the game's side runs here (or in a forked copy), its peer is either
 // a plain UDP socket of the test, which sees every datagram exactly, or a second copy of the
 // game. Every wait is bounded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The datagram texts: the state text as the server formats it, and the readings of hostile
 // input on both sides, the port argument included.
 #include <cfloat>

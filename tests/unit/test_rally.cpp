@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Rally set-up and scoring: the seeded set-up of every mode, the field's bounds, the points,
 // the bullet-time awards and what win leaves behind.
 #include <gtest/gtest.h>

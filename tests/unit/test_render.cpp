@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The play field: which images and texts a frame holds for each mode and network role, and
 // where. Every check compares the screen with the game's own images and Font3 drawn onto a
 // scratch surface, so the tests do not depend on the art.

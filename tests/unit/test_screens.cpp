@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The menus, the screens between matches and the messages, checked on the screen's pixels,
 // and the selection and hover rules behind them.
 #include <algorithm>

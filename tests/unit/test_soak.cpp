@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A long run of every mode as the main loop drives it: scripted paddles, the clamps of every
 // pass, bullet time now and then, and the game clock moving on a frame's time per step, so
 // every rally is seeded afresh. Each mode runs from several fixed clock starts. After every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The sound the player hears when a new effect cuts off the one playing: the mixer's own output,
 // pulled here buffer by buffer as the sound card would, so the cut lands on the frame the test
 // chooses. The old effect must not fall to silence in one sample (a click): no step between

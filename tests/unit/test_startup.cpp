@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Start-up: the role taken from the command line, everything loaded before the loop, and the
 // one-line refusal to run without an image or a font.
 #include <unistd.h>
