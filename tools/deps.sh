@@ -1,5 +1,5 @@
 # Installs the Debian packages given as arguments that are not installed yet.
-# Sourced by run.sh and test.sh; needs apt-get, and sudo when not run as root.
+# Sourced by run.sh, test.sh and web.sh; needs apt-get, and sudo when not run as root.
 install_missing() {
     local missing=()
     for pkg in "$@"; do
@@ -17,4 +17,7 @@ install_missing() {
 BUILD_PACKAGES=(g++ make cmake pkg-config libsdl1.2-compat-dev libsdl-image1.2-dev
     libsdl-mixer1.2-dev libx11-dev)
 TEST_PACKAGES=(libgtest-dev libpng-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils
-    clang libclang-rt-14-dev dpkg-dev debhelper lintian appstream desktop-file-utils)
+    clang libclang-rt-14-dev dpkg-dev debhelper lintian appstream desktop-file-utils chromium
+    python3-websocket)
+# The browser build (web.sh); its test drives Debian's chromium, listed above.
+WEB_PACKAGES=(emscripten cmake python3)
