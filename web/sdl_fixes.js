@@ -56,13 +56,14 @@ mergeInto(LibraryManager.library, {
   },
 
   // Drawing goes straight to the page's canvas, so a present has nothing to copy; the page is
-  // told of it (the tests and the benchmark stamp presents there).
+  // told of it and of its kind (the tests and the benchmark stamp presents there): the game
+  // flips a whole frame, and updates to show a message over one.
   SDL_Flip: function(surf) {
-    if (Module['onPresent']) Module['onPresent']();
+    if (Module['onPresent']) Module['onPresent']('flip');
     return 0;
   },
   SDL_UpdateRect: function(surf, x, y, w, h) {
-    if (Module['onPresent']) Module['onPresent']();
+    if (Module['onPresent']) Module['onPresent']('update');
   },
 
   // The library hides the cursor only by locking the pointer in full screen; the desktop game

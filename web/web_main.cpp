@@ -11,10 +11,11 @@
 void guard_display_loss() {}
 
 // Speeds are counted per pass, so a display faster than 60 Hz must not speed the game up: a
-// frame that comes before the next 1/60 s slot (less a little, for the browser's jitter) is
-// skipped. A pass later than a whole slot starts the slots afresh instead of catching up.
+// frame that comes more than half a slot before the next 1/60 s slot is skipped. Each pass
+// moves the slot on by 1/60 s, so the passes keep 60 a second on average however the frames
+// jitter; a pass later than a whole slot starts the slots afresh instead of catching up.
 static const double PASS_MS = 1000.0 / 60;
-static const double SLOT_SLACK_MS = 3.0;
+static const double SLOT_SLACK_MS = PASS_MS / 2;
 
 static MainVars vars; // emscripten_set_main_loop leaves main without returning
 static double next_slot_ms = 0;

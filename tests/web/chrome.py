@@ -26,11 +26,14 @@ CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic
 # Runs before the page's own scripts: every present of the game is stamped, and every sound
 # source counted while it plays (a source stopped by the game counts as ended at once).
 HOOKS = """
-window.tavlo = {presents: [], started: 0, live: 0, maxLive: 0};
+window.tavlo = {presents: [], kinds: [], started: 0, live: 0, maxLive: 0};
 Object.defineProperty(window, 'Module', {
   configurable: true,
   get() { return this._module; },
-  set(m) { m.onPresent = () => tavlo.presents.push(performance.now()); this._module = m; }
+  set(m) {
+    m.onPresent = (kind) => { tavlo.presents.push(performance.now()); tavlo.kinds.push(kind); };
+    this._module = m;
+  }
 });
 const start = AudioBufferSourceNode.prototype.start;
 const stop = AudioBufferSourceNode.prototype.stop;
@@ -56,12 +59,21 @@ def free_port():
         return s.getsockname()[1]
 
 
-def tools_missing():
-    """The name of the first tool this needs that is not installed, or None."""
-    for tool in ("chromium",):
-        if not shutil.which(tool):
-            return tool
-    return None
+def cpu_ticks(pid):
+    """User and system time of process PID so far, in clock ticks."""
+    stat = open("/proc/%d/stat" % pid).read()
+    fields = stat[stat.rindex(")") + 2:].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def wait_served(url):
+    for _ in range(100):
+        try:
+            urllib.request.urlopen(url, timeout=1).read()
+            return
+        except OSError:
+            time.sleep(0.1)
+    raise RuntimeError("no server answers on " + url)
 
 
 class Server:
@@ -72,13 +84,7 @@ class Server:
         self.proc = subprocess.Popen([sys.executable, os.path.join(ROOT, "web", "serve.py"),
                                       site, str(self.port)])
         self.url = "http://127.0.0.1:%d/" % self.port
-        for _ in range(100):
-            try:
-                urllib.request.urlopen(self.url, timeout=1).read()
-                return
-            except OSError:
-                time.sleep(0.1)
-        raise RuntimeError("the site server did not start")
+        wait_served(self.url)
 
     def close(self):
         self.proc.terminate()
@@ -147,12 +153,18 @@ class Browser:
     def open(self, url):
         self.call("Page.navigate", url=url)
 
+    def all_pids(self):
+        """The browser's processes."""
+        out = subprocess.run(["pgrep", "-s", str(self.proc.pid)], capture_output=True,
+                             text=True).stdout
+        return [int(p) for p in out.split()]
+
     def renderer_pid(self):
-        """The process id of the renderer that runs the page."""
-        out = subprocess.run(["pgrep", "-s", str(os.getpgid(self.proc.pid)), "-f",
-                              "--type=renderer"], capture_output=True, text=True).stdout
+        """The process id of the renderer that runs the page: the busiest renderer."""
+        out = subprocess.run(["pgrep", "-s", str(self.proc.pid), "-f", "type=renderer"],
+                             capture_output=True, text=True).stdout
         pids = [int(p) for p in out.split()]
-        return pids[-1] if pids else None
+        return max(pids, key=cpu_ticks)
 
     # --- Input, in the page's CSS pixels ---
 
