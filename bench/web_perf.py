@@ -7,8 +7,10 @@
   CPU         the renderer's CPU over PLAY_SECONDS of a Regular match at Normal, with one
               pass per animation frame and with the unchanged loop under ASYNCIFY, each against
               the desktop game playing the same match on Xvfb alongside;
-  pace        the median and 99th percentile of the interval between presented frames of play
-              (presents right after a present; a point's second of stand-still is left out);
+  pace        the median and 99th percentile of the interval between the presents of play
+              (frames right after a frame; a point's second of stand-still is left out), and
+              of the interval between the browser's frames that show a new picture, which is
+              what the player sees (the intervals of a second's stand-still left out);
   size        the site's files, raw and gzip-compressed.
 
 usage: web_perf.py SITE-DIR BARE-DIR DESKTOP-GAME RUNS PLAY_SECONDS
@@ -117,6 +119,9 @@ def play_figures(browser, url, game, seconds):
     try:
         browser_match(browser, url)
         time.sleep(5)  # the countdowns
+        # Each animation frame of the page, with the presents made by then.
+        browser.eval("window.shown = []; (function f(t) { shown.push([t, tavlo.presents.length]);"
+                     " requestAnimationFrame(f); })(performance.now())")
         renderer = browser.renderer_pid()
         every = browser.all_pids()
         n0 = browser.eval("tavlo.presents.length")
@@ -127,6 +132,7 @@ def play_figures(browser, url, game, seconds):
         span = time.monotonic() - t0
         stamps = browser.eval("tavlo.presents.slice(%d)" % n0)
         kinds = browser.eval("tavlo.kinds.slice(%d)" % n0)
+        shown = browser.eval("shown")
     finally:
         desktop.kill()
         desktop.wait()
@@ -134,8 +140,11 @@ def play_figures(browser, url, game, seconds):
     share = lambda ticks: 100.0 * ticks / hz / span
     intervals = [b - a for a, b, ka, kb in zip(stamps, stamps[1:], kinds, kinds[1:])
                  if ka == "flip" and kb == "flip"]
+    new_pictures = [t for (t, n), (_, before) in zip(shown[1:], shown) if n > before]
+    seen = [b - a for a, b in zip(new_pictures, new_pictures[1:]) if b - a < 250]
     return {"renderer": share(r1 - r0), "browser": share(a1 - a0), "desktop": share(d1 - d0),
             "median": statistics.median(intervals), "p99": percentile(intervals, 0.99),
+            "seen_median": statistics.median(seen), "seen_p99": percentile(seen, 0.99),
             "frames": kinds.count("flip"), "points": kinds.count("update")}
 
 
@@ -183,10 +192,12 @@ def main():
                        ("desktop", "desktop game CPU alongside, same span")):
         print(row % (label, "%.1f %% core" % frames[key], "%.1f %% core" % asyncify[key],
                      "renderer at most desktop" if key == "renderer" else ""))
-    print(row % ("frame interval, median", "%.2f ms" % frames["median"],
-                 "%.2f ms" % asyncify["median"], "16.7 ms"))
-    print(row % ("frame interval, 99th percentile", "%.2f ms" % frames["p99"],
-                 "%.2f ms" % asyncify["p99"], "at most 20 ms"))
+    for key, label, target in (("median", "present interval, median", "16.7 ms"),
+                               ("p99", "present interval, 99th percentile", "at most 20 ms"),
+                               ("seen_median", "new picture shown, interval median", "16.7 ms"),
+                               ("seen_p99", "new picture shown, 99th percentile",
+                                "at most 20 ms")):
+        print(row % (label, "%.2f ms" % frames[key], "%.2f ms" % asyncify[key], target))
     print(row % ("site size, raw", "%.0f KB" % (raw / 1000), "", ""))
     print(row % ("site size, gzip -9", "%.0f KB" % (packed / 1000), "", "at most 400 KB"))
     print()

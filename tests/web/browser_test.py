@@ -2,8 +2,9 @@
 """The browser build played in headless Chromium: its mode menu equals the desktop window's
 pixel for pixel, at start and after a match; a click starts sound; a new effect cuts the one
 playing, as the desktop mixer does; s switches sound off; a click on "Kickups." gives the
-countdown and then play, with the paddle under the mouse and no black box around a sprite or a
-digit; Esc leaves the match.
+countdown and then play, with the paddle under the mouse, the cursor hidden and no black box
+around a sprite or a digit; Esc leaves the match, and Esc again ends the game with an offer of
+another.
 
 usage: browser_test.py SITE-DIR DESKTOP-MENU.rgb      (640 x 480 RGB bytes)
 """
@@ -119,10 +120,20 @@ def play(browser, site_url, desktop_menu):
         fail("%d black pixels around the score and the middle line, the first at %s"
              % (len(black), black[0]))
 
+    if browser.eval("canvas.style.cursor") != "none":
+        fail("the cursor shows over the canvas during play")
+
     browser.key("Escape")
     time.sleep(0.3)
     compare(settle(browser, lambda rgb: pixel(rgb, 5, 240) == (0, 0, 0),
                    "Esc did not leave the match"), desktop_menu, "the menu after a match")
+    if browser.eval("canvas.style.cursor") == "none":
+        fail("the cursor stays hidden in the menu")
+
+    # Esc in the menu: "BYE", and the page offers another game.
+    browser.key("Escape")
+    if not browser.wait_for("!cover.hidden && cover.textContent.startsWith('play again')", 5):
+        fail("after BYE the page offers no other game")
 
 
 def main():
