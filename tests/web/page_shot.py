@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Takes the README's picture of the browser version: the page in headless Chromium at
-1024 x 768, a Regular match at Normal under way beside the legend.
+1024 x 768, a Regular match at Normal counting down beside the legend.
 
 usage: tests/web/page_shot.py SITE-DIR OUT.png
 """
@@ -23,8 +23,8 @@ def main():
         for x, y in ((280, 215), (280, 255)):  # "Regular.", then "Normal."
             browser.click(x, y)
             time.sleep(0.3)
-        browser.move(630, 200)
-        time.sleep(5.5)  # the countdown, and a moment of play
+        browser.move(630, 270)
+        time.sleep(2.2)  # into the countdown
         shot = browser.call("Page.captureScreenshot", format="png")
         open(out, "wb").write(base64.b64decode(shot["data"]))
     finally:
