@@ -3,6 +3,12 @@
 // callbacks. This file calls no other file of the game.
 #include "game.h"
 
+#ifdef __EMSCRIPTEN__
+// The browser's mixer has no hooks on its channels: the page's own library makes the cut there.
+void play_sound(Mix_Chunk *chunk) {
+    if (sound && chunk) Mix_PlayChannel(0, chunk, 0);
+}
+#else
 // Every effect plays on channel 0, so a new one cuts off the one playing. Cut mid-wave, the old
 // effect would fall from wherever its wave stood to silence in one sample, which the player
 // hears as a click; instead it goes on under the new one for CUT_FADE_FRAMES, fading out. The
@@ -56,6 +62,7 @@ void play_sound(Mix_Chunk *chunk) {
     mixed = 0;
     SDL_UnlockAudio();
 }
+#endif
 
 void key_repeat(int on) {
     SDL_EnableKeyRepeat(on ? 1 : 0, on ? 1 : 0);

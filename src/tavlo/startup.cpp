@@ -11,6 +11,11 @@
 #include "game.h"
 
 SDL_Surface *load_png(const char *path) {
+#ifdef __EMSCRIPTEN__
+    // The browser's image library decodes files by name only, and its file streams are
+    // handles that SDL_RWclose cannot close.
+    return IMG_Load(path);
+#else
     SDL_RWops *rw = SDL_RWFromFile(path, "rb");
     if (!rw) {
         fprintf(stderr, "%s\n", SDL_GetError());
@@ -19,6 +24,7 @@ SDL_Surface *load_png(const char *path) {
     SDL_Surface *image = IMG_LoadPNG_RW(rw);
     SDL_RWclose(rw);
     return image;
+#endif
 }
 
 // Every image and font is needed: a missing one ends the game with one line that names it.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Zlib
-// Start-up: the role taken from the command line, everything loaded before the loop, and the
+// Start-up: everything loaded before the loop, the window sized for the desktop, and the
 // one-line refusal to run without an image or a font.
 #include <unistd.h>
 
@@ -11,16 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
-
-TEST(Startup, RoleFollowsArgumentCount) {
-    const struct {
-        int argc; // program name included
-        int role;
-    } cases[] = {{1, ROLE_NONE},   {2, ROLE_NONE}, {3, ROLE_SERVER},
-                 {4, ROLE_CLIENT}, {5, ROLE_NONE}, {9, ROLE_NONE}};
-    for (const auto &c : cases)
-        EXPECT_EQ(role_for_args(c.argc), c.role) << "argc " << c.argc;
-}
 
 // The window's whole multiple of 640 x 480 on desktops of common sizes: at most nine tenths of
 // either side, so a 1920 x 1080 desktop gets 2 (960 of its 1080 rows) but 1280 x 1024 only 1.

@@ -1,0 +1,210 @@
+#!/usr/bin/python3
+"""The browser build's figures, printed as one table (web_perf.sh runs it under Xvfb):
+  page load   from navigation to the first menu frame, against the bare SDL page (bare_start
+              built the same way), the median of RUNS loads each taken in turns with the
+              browser's cache off; served gzip-compressed by web/serve.py and plainly by
+              Python's http.server;
+  CPU         the renderer's CPU over PLAY_SECONDS of a Regular match at Normal, with one
+              pass per animation frame and with the unchanged loop under ASYNCIFY, each against
+              the desktop game playing the same match on Xvfb alongside;
+  pace        the median and 99th percentile of the interval between the presents of play
+              (frames right after a frame; a point's second of stand-still is left out), and
+              of the interval between the browser's frames that show a new picture, which is
+              what the player sees (the intervals of a second's stand-still left out);
+  size        the site's files, raw and gzip-compressed.
+
+usage: web_perf.py SITE-DIR BARE-DIR DESKTOP-GAME RUNS PLAY_SECONDS
+"""
+import gzip
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+import chrome  # noqa: E402
+
+cpu_ticks = chrome.cpu_ticks
+
+
+def tree_ticks(pids):
+    total = 0
+    for pid in pids:
+        try:
+            total += cpu_ticks(pid)
+        except OSError:
+            pass  # a helper process that has ended
+    return total
+
+
+def percentile(values, p):
+    values = sorted(values)
+    i = max(0, min(len(values) - 1, int(len(values) * p + 0.999999) - 1))
+    return values[i]
+
+
+class PlainServer(chrome.Server):
+    """Python's own http.server: the site as it lies, uncompressed."""
+
+    def __init__(self, site):
+        self.port = chrome.free_port()
+        self.proc = subprocess.Popen([sys.executable, "-m", "http.server", "--bind", "127.0.0.1",
+                                      "--directory", site, str(self.port)],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.url = "http://127.0.0.1:%d/" % self.port
+        chrome.wait_served(self.url)
+
+
+def first_frame_ms(browser, url, nth):
+    """Navigation start to the page's NTH present, in ms."""
+    browser.open(url)
+    if not browser.wait_for("window.tavlo && tavlo.presents.length >= %d" % nth, 60):
+        raise SystemExit("no frame from %s:\n%s" % (url, "\n".join(browser.console)))
+    return browser.eval("tavlo.presents[%d]" % (nth - 1))
+
+
+def page_load(browser, site_url, bare_url, runs):
+    game, bare = [], []
+    for _ in range(runs):
+        bare.append(first_frame_ms(browser, bare_url, 1))
+        # The game's first present is the black screen at the end of its start-up; the second
+        # is its first menu frame.
+        game.append(first_frame_ms(browser, site_url, 2))
+    return statistics.median(game), statistics.median(bare)
+
+
+def xdo(*args):
+    subprocess.run(["xdotool"] + [str(a) for a in args], check=True)
+
+
+def desktop_match(game):
+    """Starts the desktop game on Xvfb and a Regular match at Normal in it; returns the process."""
+    proc = subprocess.Popen([game], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            env=dict(os.environ, SDL_AUDIODRIVER="dummy"))
+    for _ in range(300):
+        out = subprocess.run(["xdotool", "search", "--all", "--pid", str(proc.pid), "--name",
+                              "^Tavlo v0.6$"], capture_output=True, text=True).stdout.split()
+        if out:
+            break
+        time.sleep(0.1)
+    else:
+        raise SystemExit("the desktop game opened no window")
+    win = out[0]
+    xdo("windowfocus", win)
+    for x, y in ((280, 215), (280, 255)):
+        xdo("mousemove", "--window", win, x, y)
+        time.sleep(0.3)
+        xdo("click", 1)
+        time.sleep(0.3)
+    xdo("mousemove", "--window", win, 320, 240)
+    return proc
+
+
+def browser_match(browser, url):
+    browser.open(url)
+    if not browser.wait_for("window.tavlo && tavlo.presents.length >= 2", 60):
+        raise SystemExit("no menu frame from " + url)
+    browser.click(320, 400)  # the cover
+    for x, y in ((280, 215), (280, 255)):
+        browser.click(x, y)
+        time.sleep(0.3)
+    browser.move(320, 240)
+
+
+def play_figures(browser, url, game, seconds):
+    """CPU of the renderer, the whole browser and the desktop game over SECONDS of a match in
+    each, side by side, with the page's frame intervals."""
+    desktop = desktop_match(game)
+    try:
+        browser_match(browser, url)
+        time.sleep(5)  # the countdowns
+        # Each animation frame of the page, with the presents made by then.
+        browser.eval("window.shown = []; (function f(t) { shown.push([t, tavlo.presents.length]);"
+                     " requestAnimationFrame(f); })(performance.now())")
+        renderer = browser.renderer_pid()
+        every = browser.all_pids()
+        n0 = browser.eval("tavlo.presents.length")
+        t0 = time.monotonic()
+        r0, a0, d0 = cpu_ticks(renderer), tree_ticks(every), cpu_ticks(desktop.pid)
+        time.sleep(seconds)
+        r1, a1, d1 = cpu_ticks(renderer), tree_ticks(every), cpu_ticks(desktop.pid)
+        span = time.monotonic() - t0
+        stamps = browser.eval("tavlo.presents.slice(%d)" % n0)
+        kinds = browser.eval("tavlo.kinds.slice(%d)" % n0)
+        shown = browser.eval("shown")
+    finally:
+        desktop.kill()
+        desktop.wait()
+    hz = os.sysconf("SC_CLK_TCK")
+    share = lambda ticks: 100.0 * ticks / hz / span
+    intervals = [b - a for a, b, ka, kb in zip(stamps, stamps[1:], kinds, kinds[1:])
+                 if ka == "flip" and kb == "flip"]
+    new_pictures = [t for (t, n), (_, before) in zip(shown[1:], shown) if n > before]
+    seen = [b - a for a, b in zip(new_pictures, new_pictures[1:]) if b - a < 250]
+    return {"renderer": share(r1 - r0), "browser": share(a1 - a0), "desktop": share(d1 - d0),
+            "median": statistics.median(intervals), "p99": percentile(intervals, 0.99),
+            "seen_median": statistics.median(seen), "seen_p99": percentile(seen, 0.99),
+            "frames": kinds.count("flip"), "points": kinds.count("update")}
+
+
+def site_size(site):
+    raw = packed = 0
+    for name in os.listdir(site):
+        data = open(os.path.join(site, name), "rb").read()
+        raw += len(data)
+        packed += len(gzip.compress(data, 9))
+    return raw, packed
+
+
+def main():
+    site, bare_site, game, runs, seconds = sys.argv[1:6]
+    runs, seconds = int(runs), int(seconds)
+    load_before = open("/proc/loadavg").read().split()[:3]
+    gz_site, gz_bare = chrome.Server(site), chrome.Server(bare_site)
+    plain_site, plain_bare = PlainServer(site), PlainServer(bare_site)
+    browser = chrome.Browser()
+    try:
+        browser.call("Network.enable")
+        browser.call("Network.setCacheDisabled", cacheDisabled=True)
+        load_gz = page_load(browser, gz_site.url, gz_bare.url, runs)
+        load_plain = page_load(browser, plain_site.url, plain_bare.url, runs)
+        browser.call("Network.setCacheDisabled", cacheDisabled=False)
+        frames = play_figures(browser, gz_site.url, game, seconds)
+        asyncify = play_figures(browser, gz_site.url + "?loop=asyncify", game, seconds)
+    finally:
+        browser.close()
+        for server in (gz_site, gz_bare, plain_site, plain_bare):
+            server.close()
+    raw, packed = site_size(site)
+    load_after = open("/proc/loadavg").read().split()[:3]
+
+    row = "| %-52s | %14s | %14s | %11s |"
+    print(row % ("figure", "one pass a frame", "ASYNCIFY loop", "target"))
+    print(row % ("---", "---", "---", "---"))
+    for name, (game_ms, bare_ms) in (("gzip (web.sh)", load_gz), ("plain", load_plain)):
+        print(row % ("page load to the first menu frame, %s, median of %d" % (name, runs),
+                     "%.0f ms" % game_ms, "", ""))
+        print(row % ("  bare SDL page, same server", "%.0f ms" % bare_ms, "", ""))
+        print(row % ("  ratio", "%.2f" % (game_ms / bare_ms), "", "at most 1.5"))
+    for key, label in (("renderer", "renderer CPU over %d s of a Regular match" % seconds),
+                       ("browser", "whole browser CPU, same span"),
+                       ("desktop", "desktop game CPU alongside, same span")):
+        print(row % (label, "%.1f %% core" % frames[key], "%.1f %% core" % asyncify[key],
+                     "renderer at most desktop" if key == "renderer" else ""))
+    for key, label, target in (("median", "present interval, median", "16.7 ms"),
+                               ("p99", "present interval, 99th percentile", "at most 20 ms"),
+                               ("seen_median", "new picture shown, interval median", "16.7 ms"),
+                               ("seen_p99", "new picture shown, 99th percentile",
+                                "at most 20 ms")):
+        print(row % (label, "%.2f ms" % frames[key], "%.2f ms" % asyncify[key], target))
+    print(row % ("site size, raw", "%.0f KB" % (raw / 1000), "", ""))
+    print(row % ("site size, gzip -9", "%.0f KB" % (packed / 1000), "", "at most 400 KB"))
+    print()
+    print("frames of play: %d and %d; points (a second's stand-still each, left out): %d and %d"
+          % (frames["frames"], asyncify["frames"], frames["points"], asyncify["points"]))
+    print("load average %s before, %s after." % (" ".join(load_before), " ".join(load_after)))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,19 @@
+#!/bin/bash
+# The browser build's figures (bench/web_perf.py): page load against a bare SDL page, the
+# renderer's CPU over a match against the desktop game's on Xvfb alongside, for both forms of
+# the main loop, the frame intervals and the site's size. Build the site first (./web.sh
+# --no-serve) and the desktop game (cmake --build build).
+#
+# usage: bench/web_perf.sh DESKTOP-BUILD-DIR [RUNS]   (PLAY_SECONDS=20 by default)
+set -u
+BUILD=$(realpath "${1:?usage: $0 DESKTOP-BUILD-DIR [RUNS]}")
+RUNS=${2:-5}
+cd "$(dirname "$0")/.." || exit 1
+for f in "$BUILD/tavlo" build-web/site/index.html build-web/bare/index.html; do
+    [ -e "$f" ] || { echo "$f is missing: build the game and the site first" >&2; exit 1; }
+done
+# The desktop game reads Graphics/ and Sound/ from here.
+source tests/e2e/lib.sh "$BUILD/tavlo"
+e2e_start_x
+/usr/bin/python3 bench/web_perf.py build-web/site build-web/bare "$BUILD/tavlo" "$RUNS" \
+    "${PLAY_SECONDS:-20}"

@@ -1,0 +1,88 @@
+// Decodes the game's BMP images while the packed data loads, in place of emscripten's image
+// preloading, which hands each file to the browser as a picture to decode and waits for it:
+// about twice the bare page's whole start-up on a busy machine. Uncompressed BMPs of 16, 24 or
+// 32 bits (with or without bit-field masks) are read here at once; any other image goes to
+// the browser as before. Like SDL and the browsers, an alpha channel that is zero throughout
+// counts as opaque. Linked with --pre-js.
+(function() {
+  function read(bytes, name) {
+    var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    if (bytes.length < 54 || view.getUint16(0) !== 0x424d) return null; // "BM"
+    var offset = view.getUint32(10, true), headerSize = view.getUint32(14, true);
+    var width = view.getInt32(18, true), height = view.getInt32(22, true);
+    var bpp = view.getUint16(28, true), compression = view.getUint32(30, true);
+    var masks;
+    if (compression === 3 && headerSize >= 40) {
+      masks = [54, 58, 62].map(function(at) { return view.getUint32(at, true); });
+      masks.push(headerSize >= 56 ? view.getUint32(66, true) : 0);
+    } else if (compression === 0 && bpp === 32) {
+      masks = [0xff0000, 0xff00, 0xff, 0];
+    } else if (compression === 0 && bpp === 16) {
+      masks = [0x7c00, 0x3e0, 0x1f, 0];
+    } else if (!(compression === 0 && bpp === 24)) {
+      return null;
+    }
+    if (width <= 0 || height === 0 || (bpp !== 16 && bpp !== 24 && bpp !== 32)) return null;
+    var rows = Math.abs(height), stride = Math.ceil(width * bpp / 32) * 4;
+    if (offset + stride * rows > bytes.length) return null;
+    var canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = rows;
+    var ctx = canvas.getContext('2d');
+    var image = ctx.createImageData(width, rows), out = image.data;
+    // Each channel's mask as a shift and a scale to 8 bits.
+    var channels = masks && masks.map(function(mask) {
+      var shift = 0;
+      while (mask && !((mask >>> shift) & 1)) shift++;
+      return {mask: mask >>> 0, shift: shift, max: mask ? (mask >>> 0) / Math.pow(2, shift) : 0};
+    });
+    var anyAlpha = false;
+    for (var y = 0; y < rows; y++) {
+      var from = offset + stride * (height > 0 ? rows - 1 - y : y), to = 4 * width * y;
+      for (var x = 0; x < width; x++, to += 4) {
+        if (bpp === 24) {
+          out[to] = bytes[from + 3 * x + 2];
+          out[to + 1] = bytes[from + 3 * x + 1];
+          out[to + 2] = bytes[from + 3 * x];
+          out[to + 3] = 255;
+          continue;
+        }
+        var value = bpp === 32 ? view.getUint32(from + 4 * x, true)
+                               : view.getUint16(from + 2 * x, true);
+        for (var c = 0; c < 4; c++) {
+          var ch = channels[c];
+          out[to + c] = ch.max ? Math.round(((value & ch.mask) >>> ch.shift) * 255 / ch.max)
+                               : 255;
+        }
+        if (channels[3].max && out[to + 3]) anyAlpha = true;
+      }
+    }
+    if (channels && channels[3].max && !anyAlpha) {
+      for (var i = 3; i < out.length; i += 4) out[i] = 255;
+    }
+    ctx.putImageData(image, 0, 0);
+    return canvas;
+  }
+
+  var bmpPlugin = {
+    canHandle: function(name) { return /\.bmp$/i.test(name); },
+    handle: function(bytes, name, onload, onerror) {
+      var canvas = read(bytes, name);
+      if (canvas) {
+        Module['preloadedImages'][name] = canvas;
+        onload(bytes);
+        return;
+      }
+      // The browser's own decoding, the plugin that emscripten adds after this one.
+      var plugins = Module['preloadPlugins'];
+      for (var i = 0; i < plugins.length; i++) {
+        if (plugins[i] !== bmpPlugin && plugins[i].canHandle(name)) {
+          plugins[i].handle(bytes, name, onload, onerror);
+          return;
+        }
+      }
+      onerror();
+    }
+  };
+  Module['preloadPlugins'] = [bmpPlugin];
+})();

@@ -1,0 +1,84 @@
+// Tavlo's replacements for entries of emscripten's SDL 1.2 library that draw, load or sound
+// otherwise than SDL does on the desktop, and the page's hooks into presenting, the cursor and
+// full screen. Linked with --js-library; each entry here replaces the library's own.
+var sdlPlayChannel = LibraryManager.library.Mix_PlayChannel;
+
+mergeInto(LibraryManager.library, {
+  // The library ignores colour keys, which leaves a black box around every sprite and glyph.
+  // A surface here is a canvas that keeps no key of its own, so the key's pixels are made
+  // transparent once; the game never draws into a keyed surface afterwards.
+  SDL_SetColorKey: function(surf, flag, key) {
+    if (!(flag & 0x00020000 /* SDL_SRCCOLORKEY in these headers */)) return 0;
+    var surfData = SDL.surfaces[surf];
+    var image = surfData.ctx.getImageData(0, 0, surfData.width, surfData.height);
+    var pixels = new Uint32Array(image.data.buffer);
+    key >>>= 0;
+    for (var i = 0; i < pixels.length; i++) {
+      if (pixels[i] === key) pixels[i] = 0;
+    }
+    surfData.ctx.putImageData(image, 0, 0);
+    return 0;
+  },
+
+  // The library paints the colour through the canvas with its alpha, so colour 0 (the game's
+  // black) paints nothing and the screen is never cleared. SDL writes the pixel value itself;
+  // the screen has no alpha channel on the desktop, so what is written there is opaque.
+  SDL_FillRect: function(surf, rect, color) {
+    var surfData = SDL.surfaces[surf];
+    var r = rect ? SDL.loadRect(rect) : {x: 0, y: 0, w: surfData.width, h: surfData.height};
+    if (surfData.clipRect) {
+      r = SDL.intersectionOfRects(surfData.clipRect, r);
+      if (rect) SDL.updateRect(rect, r);
+    }
+    if (surf == SDL.screen) color |= 0xff000000;
+    surfData.ctx.clearRect(r.x, r.y, r.w, r.h);
+    surfData.ctx.fillStyle = SDL.translateColorToCSSRGBA(color);
+    surfData.ctx.fillRect(r.x, r.y, r.w, r.h);
+    return 0;
+  },
+
+  // The library drops every trailing empty slot, the reserved slot 0 among them, so the next
+  // file stream opened gets handle 0: NULL to the game, which then finds no file.
+  SDL_FreeRW: function(rwopsID) {
+    SDL.rwops[rwopsID] = null;
+    while (SDL.rwops.length > 1 && SDL.rwops[SDL.rwops.length - 1] === null) SDL.rwops.pop();
+  },
+
+  // The library starts a new sound beside the one playing on the channel; the desktop mixer
+  // cuts the old one off, and the game counts on it (one effect at a time on channel 0).
+  tavlo_sdl_play_channel: sdlPlayChannel,
+  Mix_PlayChannel__deps: ['Mix_HaltChannel', 'tavlo_sdl_play_channel'],
+  Mix_PlayChannel: function(channel, id, loops) {
+    if (channel >= 0 && SDL.channels[channel] && SDL.channels[channel].audio) {
+      _Mix_HaltChannel(channel);
+    }
+    return _tavlo_sdl_play_channel(channel, id, loops);
+  },
+
+  // Drawing goes straight to the page's canvas, so a present has nothing to copy; the page is
+  // told of it and of its kind (the tests and the benchmark stamp presents there): the game
+  // flips a whole frame, and updates to show a message over one.
+  SDL_Flip: function(surf) {
+    if (Module['onPresent']) Module['onPresent']('flip');
+    return 0;
+  },
+  SDL_UpdateRect: function(surf, x, y, w, h) {
+    if (Module['onPresent']) Module['onPresent']('update');
+  },
+
+  // The library hides the cursor only by locking the pointer in full screen; the desktop game
+  // hides it over its window while play runs.
+  SDL_ShowCursor: function(toggle) {
+    var canvas = Module['canvas'];
+    if (toggle === 0) canvas.style.cursor = 'none';
+    else if (toggle === 1) canvas.style.cursor = '';
+    return canvas.style.cursor === 'none' ? 0 : 1;
+  },
+
+  // Full screen through the browser's own request, made by the page, which also scales the
+  // canvas to the screen.
+  SDL_WM_ToggleFullScreen: function(surf) {
+    if (Module['toggleFullScreen']) Module['toggleFullScreen']();
+    return 1;
+  },
+});

@@ -1,0 +1,52 @@
+// The browser's entry point: the desktop start-up, then the main loop in one of two forms.
+// By default one pass runs per animation frame of the browser (emscripten_set_main_loop), and
+// ASYNCIFY serves only the waits inside a pass (the second after a point, the messages). With
+// ?loop=asyncify in the page's address the desktop loop runs unchanged instead, each wait
+// handing control back to the browser; bench/web_perf.sh measures the two side by side.
+#include <emscripten.h>
+
+#include "game.h"
+
+// There is no X display to lose in a browser.
+void guard_display_loss() {}
+
+// Speeds are counted per pass, so a display faster than 60 Hz must not speed the game up: a
+// frame that comes more than half a slot before the next 1/60 s slot is skipped. Each pass
+// moves the slot on by 1/60 s, so the passes keep 60 a second on average however the frames
+// jitter; a pass later than a whole slot starts the slots afresh instead of catching up.
+static const double PASS_MS = 1000.0 / 60;
+static const double SLOT_SLACK_MS = PASS_MS / 2;
+
+static MainVars vars; // emscripten_set_main_loop leaves main without returning
+static double next_slot_ms = 0;
+
+// After "BYE" the page offers another game.
+static void game_ended() {
+    EM_ASM(if (Module.onGameEnd) Module.onGameEnd(););
+}
+
+static void frame_pass(void *) {
+    const double now = emscripten_get_now();
+    if (now < next_slot_ms - SLOT_SLACK_MS) return;
+    next_slot_ms = now > next_slot_ms + PASS_MS ? now + PASS_MS : next_slot_ms + PASS_MS;
+    run_pass(vars);
+    if (vars.done) {
+        emscripten_cancel_main_loop();
+        game_ended();
+    }
+}
+
+static bool asyncify_loop_asked() {
+    return EM_ASM_INT(return location.search.indexOf('loop=asyncify') >= 0;);
+}
+
+int main(int argc, char **argv) {
+    startup(argc, argv, vars);
+    if (asyncify_loop_asked()) {
+        main_loop(vars);
+        game_ended();
+        return 0;
+    }
+    emscripten_set_main_loop_arg(frame_pass, nullptr, 0, 1);
+    return 0;
+}
