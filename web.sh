@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Zlib
 # Builds Tavlo for the browser with Debian's emscripten into build-web/ and serves the finished
 # site, build-web/site/ (index.html and its files), on http://127.0.0.1:8000/. Any web server
 # can host that folder as it is.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Zlib
 """The browser build's figures, printed as one table (web_perf.sh runs it under Xvfb):
   page load   from navigation to the first menu frame, against the bare SDL page (bare_start
               built the same way), the median of RUNS loads each taken in turns with the

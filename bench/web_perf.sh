@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Zlib
 # The browser build's figures (bench/web_perf.py): page load against a bare SDL page, the
 # renderer's CPU over a match against the desktop game's on Xvfb alongside, for both forms of
 # the main loop, the frame intervals and the site's size. Build the site first (./web.sh

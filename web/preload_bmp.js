@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Decodes the game's BMP images while the packed data loads, in place of emscripten's image
 // preloading, which hands each file to the browser as a picture to decode and waits for it:
 // about twice the bare page's whole start-up on a busy machine. Uncompressed BMPs of 16, 24 or

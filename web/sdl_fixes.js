@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Tavlo's replacements for entries of emscripten's SDL 1.2 library that draw, load or sound
 // otherwise than SDL does on the desktop, and the page's hooks into presenting, the cursor and
 // full screen. Linked with --js-library; each entry here replaces the library's own.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Zlib
 """Serves a built Tavlo site on 127.0.0.1, gzip-compressed for browsers that accept it.
 
 Most of the site is the packed images and sounds, which compress about eight to one; each file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The browser's entry point: the desktop start-up, then the main loop in one of two forms.
 // By default one pass runs per animation frame of the browser (emscripten_set_main_loop), and
 // ASYNCIFY serves only the waits inside a pass (the second after a point, the messages). With

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Zlib
 # The browser build in headless Chromium (browser_test.py), against the desktop game's own
 # mode menu, taken here from its window under Xvfb as the reference picture.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Zlib
 """The browser build played in headless Chromium: its mode menu equals the desktop window's
 pixel for pixel, at start and after a match; a click starts sound; a new effect cuts the one
 playing, as the desktop mixer does; s switches sound off; a click on "Kickups." gives the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """Headless Chromium driven over its DevTools protocol, and the built site served beside it.
 
 The browser test and the browser benchmark share it. Chromium runs with a fresh profile and

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Zlib
 """Takes the README's picture of the browser version: the page in headless Chromium at
 1024 x 768, a Regular match at Normal counting down beside the legend.
 
