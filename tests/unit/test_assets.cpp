@@ -13,22 +13,8 @@
 
 namespace {
 
-Uint32 raw_pixel(const SDL_Surface *s, int px, int py) {
-    Uint32 v = 0;
-    const Uint8 *p =
-        static_cast<const Uint8 *>(s->pixels) + py * s->pitch + px * s->format->BytesPerPixel;
-    memcpy(&v, p, s->format->BytesPerPixel); // little-endian host
-    return v;
-}
-
-Rgb rgb_at(const SDL_Surface *s, int px, int py) {
-    Uint8 r, g, b;
-    SDL_GetRGB(raw_pixel(s, px, py), s->format, &r, &g, &b);
-    return {r, g, b};
-}
-
 bool is_black(const SDL_Surface *s, int px, int py) {
-    return rgb_at(s, px, py) == Rgb{0, 0, 0};
+    return surface_pixel(s, px, py) == Rgb{0, 0, 0};
 }
 
 struct ImageCase {
@@ -91,7 +77,7 @@ TEST(Assets, BackgroundPiecesMatchTheFieldWhereTheyAreDrawn) {
         int differing = 0;
         for (int py = 0; py < s->h; py++)
             for (int px = 0; px < s->w; px++)
-                differing += !(rgb_at(s, px, py) == rgb_at(back, p.x + px, p.y + py));
+                differing += !(surface_pixel(s, px, py) == surface_pixel(back, p.x + px, p.y + py));
         EXPECT_EQ(differing, 0);
     }
 }
@@ -112,7 +98,7 @@ TEST(Assets, WallEdgesStandOutAtTheBounceLines) {
     auto row_light = [](int py) {
         long sum = 0;
         for (int px = 0; px < back->w; px++) {
-            const Rgb c = rgb_at(back, px, py);
+            const Rgb c = surface_pixel(back, px, py);
             sum += c.r + c.g + c.b;
         }
         return sum / back->w;
@@ -160,7 +146,7 @@ TEST(Assets, TrailMarkAndCentreLineHaveVisibleAndTransparentParts) {
 
 TEST(Assets, TheTwoBallsDifferClearlyInColour) {
     boot_game();
-    const Rgb a = rgb_at(ball, 5, 6), b = rgb_at(ball2, 5, 6);
+    const Rgb a = surface_pixel(ball, 5, 6), b = surface_pixel(ball2, 5, 6);
     EXPECT_GT(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 150);
 }
 
@@ -172,7 +158,7 @@ Rgb mean_colour(const SDL_Surface *s) {
     for (int py = 0; py < s->h; py++)
         for (int px = 0; px < s->w; px++) {
             if (is_black(s, px, py)) continue;
-            const Rgb c = rgb_at(s, px, py);
+            const Rgb c = surface_pixel(s, px, py);
             sum[0] += c.r, sum[1] += c.g, sum[2] += c.b, count++;
         }
     if (count == 0) return {0, 0, 0};
@@ -254,7 +240,7 @@ TEST(Assets, DesktopIconsShowTheWindowIconWithSmoothTransparentCorners) {
             SCOPED_TRACE(cell.part);
             const std::vector<int> c =
                 rgba((2 * cell.x + 1) * size / 64, (2 * cell.y + 1) * size / 64);
-            const Rgb w = rgb_at(window_icon, cell.x, cell.y);
+            const Rgb w = surface_pixel(window_icon, cell.x, cell.y);
             EXPECT_EQ(c[3], 255);
             EXPECT_NEAR(c[0], w.r, 24);
             EXPECT_NEAR(c[1], w.g, 24);

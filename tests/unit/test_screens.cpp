@@ -169,9 +169,7 @@ TEST_F(Screens, RegularOpensTheLevelMenuWithEasyHighlighted) {
     EXPECT_EQ(m.level_menu, 1);
     EXPECT_EQ(m.choice, 1);
     EXPECT_EQ(count, 0);
-    int delay = -1, interval = -1;
-    SDL_GetKeyRepeat(&delay, &interval);
-    EXPECT_EQ(delay, 0);
+    EXPECT_EQ(key_repeat_setting(), 0);
 }
 
 TEST_F(Screens, MatchStartResetsTheCountersAndSetsUpTheRally) {
@@ -194,10 +192,7 @@ TEST_F(Screens, MatchStartResetsTheCountersAndSetsUpTheRally) {
     EXPECT_EQ(m.level_menu, 0);
     EXPECT_EQ(scorep, 2) << "a match start leaves the scores";
     EXPECT_EQ(scoree, 1);
-    int delay = -1, interval = -1;
-    SDL_GetKeyRepeat(&delay, &interval);
-    EXPECT_EQ(delay, 1);
-    EXPECT_EQ(interval, 1);
+    EXPECT_EQ(key_repeat_setting(), 1);
 }
 
 // --- Pause, countdown, farewell ---
