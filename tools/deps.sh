@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # sourced; the package lists are the sourcing scripts'
 # Installs the Debian packages given as arguments that are not installed yet.
 # Sourced by run.sh and test.sh; needs apt-get, and sudo when not run as root.
 install_missing() {
@@ -17,4 +18,4 @@ install_missing() {
 BUILD_PACKAGES=(g++ make cmake pkg-config libsdl1.2-compat-dev libsdl-image1.2-dev
     libsdl-mixer1.2-dev libx11-dev)
 TEST_PACKAGES=(libgtest-dev libpng-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils
-    clang libclang-rt-14-dev dpkg-dev debhelper lintian appstream desktop-file-utils)
+    clang libclang-rt-dev clang-format shellcheck dpkg-dev debhelper lintian appstream desktop-file-utils)
