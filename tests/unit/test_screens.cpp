@@ -17,10 +17,9 @@ struct Box {
 // Raw pixel values of a box of the screen.
 std::vector<Uint32> grab(const Box &b) {
     std::vector<Uint32> pixels;
-    const Uint32 *row0 = static_cast<const Uint32 *>(screen->pixels);
     for (int py = b.y; py < b.y + b.h && py < screen->h; py++)
         for (int px = b.x; px < b.x + b.w && px < screen->w; px++)
-            pixels.push_back(row0[py * screen->pitch / 4 + px]);
+            pixels.push_back(raw_pixel(screen, px, py));
     return pixels;
 }
 
