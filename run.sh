@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 source tools/deps.sh
 install_missing "${BUILD_PACKAGES[@]}"
 mkdir -p build
-if ! { cmake -S . -B build -DTAVLO_TESTS=OFF -DTAVLO_BENCH=OFF &&
+if ! { cmake -S . -B build -DTAVLO_TESTS=OFF -DTAVLO_BENCH=OFF -DTAVLO_WERROR=OFF &&
        cmake --build build --target tavlo -j"$(nproc)"; } >build/build.log 2>&1; then
     cat build/build.log
     echo "The build failed; its log is in build/build.log." >&2

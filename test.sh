@@ -1,23 +1,32 @@
 #!/bin/bash
 # SPDX-License-Identifier: Zlib
-# Installs what the tests need, builds the game twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test: unit tests on SDL's dummy drivers, the
-# fuzzers, the asset check, the end-to-end tests in a real window under Xvfb, and the browser
-# build (web.sh) in headless Chromium.
+# Installs what the tests need, checks the format of every C and C++ file (clang-format) and
+# every shell script (shellcheck), builds the game twice with every warning an error (plain,
+# and with AddressSanitizer and UndefinedBehaviorSanitizer) and the browser version (web.sh),
+# and runs every test: unit tests on SDL's dummy drivers, the fuzzers, the asset check, the
+# end-to-end tests in a real window under Xvfb and the browser version in headless Chromium.
+# Any finding, warning or failing test makes the status 1.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/deps.sh
 install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+status=0
+# The project's own sources and scripts; the build trees and Debian's build folder are not.
+mapfile -t sources < <(find src tests tools bench web -name '*.cpp' -o -name '*.h' -o -name '*.c')
+clang-format --dry-run --Werror "${sources[@]}" || status=1
+mapfile -t scripts < <(find . \( -path ./build -o -path ./build-asan -o -path ./build-web -o -path ./debian \
+    -o -path './obj-*' \) -prune -o -name '*.sh' -print)
+shellcheck "${scripts[@]}" .ci/run packaging/tavlo.sh.in debian/tests/smoke || status=1
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVLO_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 CC=clang CXX=clang++ cmake -S . -B build-asan -DTAVLO_SANITIZE=ON -DTAVLO_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=Debug >/dev/null
+    -DTAVLO_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-asan -j"$jobs"
 ./web.sh --no-serve >/dev/null
 
-status=0
 ctest --test-dir build --output-on-failure -j"$jobs" || status=1
 ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
 exit $status

@@ -5,6 +5,8 @@
 # SECONDS (10 by default), and the CPU time each spends in that span is read from
 # /proc/<pid>/stat (user + system).
 #
+# The Xvfb and the CPU reading are tests/e2e/lib.sh's.
+#
 # usage: bench/cpu_menu.sh GAME-BINARY BARE-LOOP-BINARY [SECONDS]
 #   e.g. bench/cpu_menu.sh build/tavlo build/bench/bare_loop
 set -u
@@ -16,48 +18,15 @@ TARGET=1.3
 # The game reads Graphics/ and Sound/ from its working directory.
 cd "$(dirname "$0")/.." || exit 1
 
-PIDS=()
-cleanup() { for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done; }
-trap cleanup EXIT
-
-start_x() {
-    local n
-    for n in $(seq 171 240); do
-        [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-        local xpid=$!
-        export DISPLAY=":$n"
-        for _ in $(seq 50); do
-            if xdpyinfo >/dev/null 2>&1; then
-                PIDS+=("$xpid")
-                return 0
-            fi
-            kill -0 "$xpid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill "$xpid" 2>/dev/null
-    done
-    echo "no Xvfb display could be started" >&2
-    exit 1
-}
-
-# utime + stime of a process, in clock ticks. The fields are counted after the ")" that ends
-# the command name, which may itself hold blanks.
-cpu_ticks() {
-    local stat
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || { echo "process $1 has ended" >&2; exit 1; }
-    stat=${stat##*) }
-    awk '{print $12 + $13}' <<<"$stat"
-}
-
-start_x
+source tests/e2e/lib.sh "$GAME"
+e2e_start_x
 export SDL_AUDIODRIVER=dummy
 "$GAME" >/dev/null 2>&1 &
 GAME_PID=$!
-PIDS+=("$GAME_PID")
+E2E_PIDS+=("$GAME_PID")
 "$BARE" >/dev/null 2>&1 &
 BARE_PID=$!
-PIDS+=("$BARE_PID")
+E2E_PIDS+=("$BARE_PID")
 
 # Let both finish starting up (loading, the window, the first frames) before measuring.
 sleep 2

@@ -47,8 +47,8 @@ traced() {
 
 # Waits up to 30 s for the Nth present in a trace and prints its time since the exec, in ms.
 nth_present_ms() {
-    local name=$1 n=$2 i
-    for i in $(seq 600); do
+    local name=$1 n=$2
+    for _ in $(seq 600); do
         [ -f "$E2E_TMP/$name.flips" ] && [ "$(wc -l <"$E2E_TMP/$name.flips")" -ge "$n" ] && break
         sleep 0.05
     done
@@ -63,7 +63,7 @@ median() { sort -g | awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[
 # menu frame: the second present is the one a player sees.
 : >"$E2E_TMP/start.game"
 : >"$E2E_TMP/start.bare"
-for run in $(seq "$RUNS"); do
+for _ in $(seq "$RUNS"); do
     traced bare "$BUILD/bench/bare_start"
     nth_present_ms bare 1 >>"$E2E_TMP/start.bare"
     wait "$TRACED_PID"
@@ -75,13 +75,6 @@ done
 start_game=$(median <"$E2E_TMP/start.game")
 start_bare=$(median <"$E2E_TMP/start.bare")
 
-# utime + stime of a process in clock ticks, counted after the ")" that ends its name.
-cpu_ticks() {
-    local stat
-    stat=$(cat "/proc/$1/stat") || e2e_fail "process $1 has ended"
-    stat=${stat##*) }
-    awk '{print $12 + $13}' <<<"$stat"
-}
 presents() { wc -l <"$E2E_TMP/$1.flips"; }
 
 # A Regular match at Normal: "Regular." then "Normal.", then the countdown. The pointer then

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: Zlib
+# shellcheck shell=bash disable=SC2034  # sourced; the package lists are the sourcing scripts'
 # Installs the Debian packages given as arguments that are not installed yet.
 # Sourced by run.sh, test.sh and web.sh; needs apt-get, and sudo when not run as root.
 install_missing() {
@@ -18,8 +19,8 @@ install_missing() {
 BUILD_PACKAGES=(g++ make cmake pkg-config libsdl1.2-compat-dev libsdl-image1.2-dev
     libsdl-mixer1.2-dev libx11-dev)
 TEST_PACKAGES=(libgtest-dev libpng-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils
-    clang libclang-rt-14-dev dpkg-dev debhelper lintian appstream desktop-file-utils chromium
-    python3-websocket)
+    clang libclang-rt-dev clang-format shellcheck dpkg-dev debhelper lintian appstream
+    desktop-file-utils chromium python3-websocket)
 # The manual page's lint, the installed package's own test and the licence check.
 TEST_PACKAGES+=(mandoc autopkgtest licensecheck)
 # The data check with the generator built for 32-bit x86, run under emulation where the kernel

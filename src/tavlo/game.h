@@ -98,7 +98,7 @@ void bullet_start(const MainVars &m); // the key b, when its conditions hold
 void bullet_end();                    // a side paddle returned a ball
 
 // --- render.cpp: the play field ---
-void DrawIMG(SDL_Surface *image, int x, int y);
+void DrawIMG(SDL_Surface *image, int px, int py); // image's top-left corner at (px, py)
 void DrawBall(SDL_Surface *surface, int player_top, int opponent_top);
 void draw_field(); // DrawBall(screen, j - 25, trunc(ej[0] - 25)), as every caller does
 // draw_field's frame, not yet presented: a screen that adds text presents field and text once.
@@ -144,8 +144,8 @@ const int CLIENT_REPEAT_MS = 1000;
 // than the client's first repeat, so a lost marker still ends the peer normally.
 const int QUIT_LINGER_MS = 3000;
 // How long the side of role waits before its next repeat, repeats already sent in this wait;
-// got_state as the client holds it.
-int repeat_after_ms(int role, int got_state, int repeats);
+// joined: got_state as the client holds it.
+int repeat_after_ms(int role, int joined, int repeats);
 // Whether the first len bytes of data are the quit marker, read where either side reads field 1.
 int is_quit_marker(const char *data, size_t len);
 // The port argument: leading white space, an optional plus sign and decimal digits that end
@@ -155,10 +155,10 @@ int parse_port(const char *text);
 // The state text of paddle pj and f into out (size bytes, NUL always written within them).
 void format_state(char *out, size_t size, int pj, const StateFields &f);
 // The server's reading of a paddle datagram: the first len bytes of data (a NUL may end the
-// text sooner) as a decimal integer into paddle; text without digits reads 0. Returns 1 when
+// text sooner) as a decimal integer into peer_paddle; text without digits reads 0. Returns 1 when
 // it is the quit marker, which is stored like any other value.
-int read_paddle(const char *data, size_t len, float &paddle);
-// The client's reading of a state datagram of len bytes: blank-separated fields into paddle
+int read_paddle(const char *data, size_t len, float &peer_paddle);
+// The client's reading of a state datagram of len bytes: blank-separated fields into peer_paddle
 // and f, in order; a missing field leaves its variable unchanged, and after a quit marker in
 // field 1 (stored, then 1 returned) nothing further is read.
-int read_state(const char *data, size_t len, float &paddle, StateFields &f);
+int read_state(const char *data, size_t len, float &peer_paddle, StateFields &f);

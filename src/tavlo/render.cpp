@@ -14,10 +14,10 @@ static Sint16 pixel_pos(double v) {
     return static_cast<Sint16>(v);
 }
 
-void DrawIMG(SDL_Surface *image, int x, int y) {
+void DrawIMG(SDL_Surface *image, int px, int py) {
     SDL_Rect dest;
-    dest.x = pixel_pos(x);
-    dest.y = pixel_pos(y);
+    dest.x = pixel_pos(px);
+    dest.y = pixel_pos(py);
     SDL_UpperBlit(image, nullptr, screen, &dest);
 }
 

@@ -33,7 +33,7 @@ e2e_play_and_quit "$PREFIX/bin/tavlo"
 # The arguments reach the game: a port of 0 is refused with status 1.
 "$PREFIX/bin/tavlo" host 0 >"$E2E_TMP/args.out" 2>&1
 status=$?
-[ "$status" = 1 ] && grep -q 'Bad port "0"' "$E2E_TMP/args.out" ||
+{ [ "$status" = 1 ] && grep -q 'Bad port "0"' "$E2E_TMP/args.out"; } ||
     e2e_fail "tavlo host 0: status $status, said: $(cat "$E2E_TMP/args.out")"
 
 # Staged for packaging: the tree under DESTDIR plays as it is.

@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: Zlib
-# Helpers for the end-to-end tests: a private Xvfb, the real game window, XTEST input through
-# xdotool and 8-bit pixel samples through ImageMagick. Source it, then call e2e_start_x.
+# shellcheck shell=bash disable=SC2034  # sourced; its variables are the sourcing scripts'
+# Helpers for the end-to-end tests and the benchmarks that run the game: a private Xvfb, the
+# real game window, XTEST input through xdotool, pictures through ImageMagick and the CPU time
+# of a process. Source it, then call e2e_start_x.
 #
 # The scripts run from the project root (where Graphics/ and Sound/ are) and get the game
 # binary as their first argument; wm_close (built beside the tests) is found through WM_CLOSE.
@@ -103,11 +105,9 @@ e2e_free_udp_port() {
 # output in $E2E_TMP/game.<pid>.out.
 # The subshell names the file after its own pid, which exec hands on to the game: a rename
 # after the launch could run before the redirection had made the file.
+# shellcheck disable=SC2120 # the game's arguments, which lib.sh's own callers do not give
 e2e_launch() {
-    (
-        export SDL_AUDIODRIVER=dummy
-        exec "$GAME" "$@" >"$E2E_TMP/game.$BASHPID.out" 2>&1
-    ) &
+    (SDL_AUDIODRIVER=dummy exec "$GAME" "$@" >"$E2E_TMP/game.$BASHPID.out" 2>&1) &
     GAME_PID=$!
     E2E_PIDS+=("$GAME_PID")
 }
@@ -149,14 +149,6 @@ e2e_move() {
 
 e2e_click() { xdotool click 1; sleep 0.3; }
 
-# The colour at (X, Y) inside window WIN, as "R G B" with 8-bit channels.
-e2e_pixel() {
-    local o
-    read -r -a o < <(e2e_origin "$1")
-    import -window root -depth 8 -crop "1x1+$((o[0] + $2))+$((o[1] + $3))" ppm:- 2>/dev/null |
-        tail -c 3 | od -An -tu1 | awk '{print $1, $2, $3}'
-}
-
 # Saves a picture of window WIN.
 e2e_shot() { import -window "$1" "$2"; }
 
@@ -174,8 +166,8 @@ e2e_close() { "${WM_CLOSE:?WM_CLOSE names the wm_close helper}" "$1"; }
 # Waits up to SECONDS for process PID (a child of this shell) to end; leaves its exit status
 # in E2E_STATUS ("timeout" if it is still running). Call it directly, not in $(...).
 e2e_wait_exit() {
-    local pid=$1 secs=$2 i state
-    for i in $(seq $((secs * 10))); do
+    local pid=$1 secs=$2 state
+    for _ in $(seq $((secs * 10))); do
         state=$(ps -o stat= -p "$pid" 2>/dev/null)
         if [ -z "$state" ] || [[ $state == Z* ]]; then
             wait "$pid"
@@ -185,4 +177,13 @@ e2e_wait_exit() {
         sleep 0.1
     done
     E2E_STATUS=timeout
+}
+
+# utime + stime of process PID in clock ticks. The fields are counted after the ")" that ends
+# the command name, which may itself hold blanks.
+cpu_ticks() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || e2e_fail "process $1 has ended"
+    stat=${stat##*) }
+    awk '{print $12 + $13}' <<<"$stat"
 }

@@ -56,8 +56,7 @@ blues() { for e in 1 2 3 4; do printf '%s ' "$(entry_blue "$e")"; done; }
 # Takes pictures until CONDITION holds, for up to 10 s: on a busy machine the game may take
 # a while to handle the input and draw again.
 settle() {
-    local i
-    for i in $(seq 20); do
+    for _ in $(seq 20); do
         snap
         "$@" && return 0
         sleep 0.5
@@ -74,10 +73,10 @@ gap_black() { [ "$(lit 230 230 200 10)" = 0 ]; }
 # taken and let run a few milliseconds between them: once the message is up, the game is
 # caught in its pause with the message on the screen. Succeeds when CONDITION holds.
 key_shows() {
-    local key=$1 i
+    local key=$1
     shift
     xdotool key "$key"
-    for i in $(seq 40); do
+    for _ in $(seq 40); do
         kill -STOP "$GAME_PID" 2>/dev/null || return 1
         snap
         "$@" && { kill -CONT "$GAME_PID"; return 0; }

@@ -9,7 +9,7 @@ e2e_start_x
 
 # A free port, found by trying: a server whose port is taken ends at once with "bind".
 server_pid=
-for try in 1 2 3 4 5; do
+for _ in 1 2 3 4 5; do
     port=$((20000 + RANDOM % 40000))
     e2e_launch host "$port"
     server_pid=$GAME_PID
@@ -57,7 +57,7 @@ paddle_at() {
 # A ball passing over a paddle may hide a row or two, not a whole paddle; still, up to five
 # pictures are taken.
 placed=
-for try in 1 2 3 4 5; do
+for _ in 1 2 3 4 5; do
     e2e_shot "$client_win" "$E2E_TMP/client.png"
     paddle_at "$E2E_TMP/client.png" Graphics/paddle.bmp 610 &&
         paddle_at "$E2E_TMP/client.png" Graphics/paddleo.bmp 20 && { placed=1; break; }
@@ -68,7 +68,7 @@ done
 e2e_focus "$client_win"
 e2e_key q
 # The window goes at once; the game itself stays a moment to repeat a lost quit.
-for i in $(seq 20); do
+for _ in $(seq 20); do
     xdotool search --all --pid "$client_pid" --name "^$WIN_NAME\$" >/dev/null 2>&1 || break
     sleep 0.1
 done

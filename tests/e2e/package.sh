@@ -119,7 +119,7 @@ fi
 # old SDL 1.2 library would also satisfy libSDL-1.2.so.0's dependency.
 DEPENDS=$(dpkg-deb -f "$DEB" Depends)
 echo "Depends: $DEPENDS"
-names=" $(echo "$DEPENDS" | tr ',|' '\n\n' | awk '{print $1}' | tr '\n' ' ') "
+names=" $(echo "$DEPENDS" | tr ',|' '\n' | awk '{print $1}' | tr '\n' ' ') "
 BIN="$ROOT/usr/libexec/tavlo/tavlo"
 needed=$(readelf -d "$BIN" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | tr '\n' ' ')
 [ -n "$needed" ] || e2e_fail "readelf finds no libraries in $BIN"
@@ -137,7 +137,7 @@ while read -r soname path; do
 done < <(ldd "$BIN" | awk -v needed="$needed" '
     BEGIN { n = split(needed, list, " "); for (i = 1; i <= n; i++) want[list[i]] = 1 }
     $2 == "=>" && ($1 in want) { print $1, $3 }')
-[ "$checked" = "$(echo $needed | wc -w)" ] ||
+[ "$checked" = "$(echo "$needed" | wc -w)" ] ||
     e2e_fail "ldd finds $checked of the libraries $BIN needs: $needed"
 
 # apt, on a system where nothing is installed yet, resolves the package from the archive with
@@ -171,7 +171,7 @@ cd "$E2E_TMP/elsewhere" || exit 1
 GAME="$ROOT/usr/games/tavlo"
 e2e_launch
 win=$(e2e_wait_window "$GAME_PID") || e2e_fail "no window from the packaged game"
-for i in $(seq 50); do
+for _ in $(seq 50); do
     [ "$(e2e_lit "$win" 200 200 171 160)" -gt 0 ] && break
     sleep 0.2
 done

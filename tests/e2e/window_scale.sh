@@ -24,8 +24,8 @@ sharp() {
 
 # Takes pictures until the window, shrunk to 640 x 480, shows the picture in FILE (up to 10 s).
 settle_on() {
-    local win=$1 file=$2 i
-    for i in $(seq 20); do
+    local win=$1 file=$2
+    for _ in $(seq 20); do
         picture "$win" | cmp -s - "$file" && return 0
         sleep 0.5
     done

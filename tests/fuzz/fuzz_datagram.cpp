@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // An exact-size copy, so reading one byte past the datagram is caught.
     std::vector<char> bytes(data, data + size);
 
-    float paddle = 200;
+    float peer_paddle = 200;
     StateFields f = {{50, 60}, {100, 110}, {-2.5f, 3}, {1.25f, -1}, 1, 3};
-    int quit = read_state(bytes.data(), bytes.size(), paddle, f);
-    if (quit && paddle != QUIT_MARKER) abort();
-    check_position(paddle);
+    int quit = read_state(bytes.data(), bytes.size(), peer_paddle, f);
+    if (quit && peer_paddle != QUIT_MARKER) abort();
+    check_position(peer_paddle);
     for (int i = 0; i < 2; i++) {
         check_position(f.x[i]);
         check_position(f.y[i]);
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     // What the server would send back from such a state always fits a datagram.
     char text[DATAGRAM_SIZE];
-    format_state(text, sizeof text, static_cast<int>(paddle), f);
+    format_state(text, sizeof text, static_cast<int>(peer_paddle), f);
     if (strlen(text) >= sizeof text) abort();
 
     float server_side = 200;

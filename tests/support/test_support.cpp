@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 void boot_game() {
@@ -25,11 +27,30 @@ void reset_state() {
     presents.clear();
 }
 
-Rgb screen_pixel(int px, int py) {
-    Uint32 v = static_cast<Uint32 *>(screen->pixels)[py * screen->pitch / 4 + px];
+Uint32 raw_pixel(const SDL_Surface *surface, int px, int py) {
+    Uint32 v = 0;
+    const Uint8 *p = static_cast<const Uint8 *>(surface->pixels) + py * surface->pitch +
+                     px * surface->format->BytesPerPixel;
+    memcpy(&v, p, surface->format->BytesPerPixel); // little-endian host
+    return v;
+}
+
+Rgb surface_pixel(const SDL_Surface *surface, int px, int py) {
     Uint8 r, g, b;
-    SDL_GetRGB(v, screen->format, &r, &g, &b);
+    SDL_GetRGB(raw_pixel(surface, px, py), surface->format, &r, &g, &b);
     return {r, g, b};
+}
+
+Rgb screen_pixel(int px, int py) {
+    return surface_pixel(screen, px, py);
+}
+
+int key_repeat_setting() {
+    int delay = -1, interval = -1;
+    SDL_GetKeyRepeat(&delay, &interval);
+    if (delay == 1 && interval == 1) return 1;
+    if (delay == 0) return 0;
+    return -1;
 }
 
 bool keep_presents = false;

@@ -32,9 +32,16 @@ extern bool show_presents;
 extern std::vector<std::vector<Uint32>> presents;
 std::vector<Uint32> screen_pixels(); // the screen as it is now, in the same form
 
-// The colour of one pixel of the screen, as 8-bit red, green, blue.
+// The colour of one pixel of a surface of any depth, or of the screen, as 8-bit red, green,
+// blue; raw_pixel gives the pixel's value as the surface stores it.
 struct Rgb {
     int r, g, b;
     bool operator==(const Rgb &o) const { return r == o.r && g == o.g && b == o.b; }
 };
+Uint32 raw_pixel(const SDL_Surface *surface, int px, int py);
+Rgb surface_pixel(const SDL_Surface *surface, int px, int py);
 Rgb screen_pixel(int px, int py);
+
+// The key repeat as SDL reports it: 1 on as the game sets it (1 ms delay, 1 ms interval), 0 off,
+// -1 anything else.
+int key_repeat_setting();

@@ -103,32 +103,29 @@ TEST_F(Ai, AiReadsTheBallItIsGiven) {
     EXPECT_EQ(ys[1], -5);
 }
 
-TEST_F(Ai, HarderStepsWithoutALimit) {
-    mode = MODE_HARDER;
-    x[0] = 40;
-    y[0] = 400;
-    xs[0] = -10;
-    ys[0] = 0;
-    x[1] = 300;
-    xs[1] = 5;
-    ej[0] = 100;
-    move_paddles(m);
-    EXPECT_EQ(es[0], 100);
-    EXPECT_EQ(ej[0], 200);
-}
-
-TEST_F(Ai, HarderHoldsStillForABallPastItsLine) {
-    mode = MODE_HARDER;
-    x[0] = 12;
-    y[0] = 400;
-    xs[0] = -10;
-    x[1] = 300;
-    xs[1] = 5;
-    ej[0] = 100;
-    es[0] = 9;
-    move_paddles(m);
-    EXPECT_EQ(es[0], 0);
-    EXPECT_EQ(ej[0], 100);
+// The Harder paddle takes the predicted step whole, however long; a ball already past its line
+// gives none.
+TEST_F(Ai, HarderStepsStraightToThePrediction) {
+    const struct {
+        float bx, step;
+    } cases[] = {
+        {40, 100}, // 40, 30, 20, 10: y 400 at x 15, 300 below the paddle in one step
+        {12, 0},   // already past x 15: the last step (9) is dropped too
+    };
+    for (const auto &c : cases) {
+        mode = MODE_HARDER;
+        x[0] = c.bx;
+        y[0] = 400;
+        xs[0] = -10;
+        ys[0] = 0;
+        x[1] = 300;
+        xs[1] = 5;
+        ej[0] = 100;
+        es[0] = 9;
+        move_paddles(m);
+        EXPECT_EQ(es[0], c.step) << "ball at " << c.bx;
+        EXPECT_EQ(ej[0], 100 + c.step) << "ball at " << c.bx;
+    }
 }
 
 TEST_F(Ai, NoComputerPaddleInKickupsOrANetworkMatch) {

@@ -14,22 +14,8 @@
 
 namespace {
 
-Uint32 raw_pixel(const SDL_Surface *s, int px, int py) {
-    Uint32 v = 0;
-    const Uint8 *p =
-        static_cast<const Uint8 *>(s->pixels) + py * s->pitch + px * s->format->BytesPerPixel;
-    memcpy(&v, p, s->format->BytesPerPixel); // little-endian host
-    return v;
-}
-
-Rgb rgb_at(const SDL_Surface *s, int px, int py) {
-    Uint8 r, g, b;
-    SDL_GetRGB(raw_pixel(s, px, py), s->format, &r, &g, &b);
-    return {r, g, b};
-}
-
 bool is_black(const SDL_Surface *s, int px, int py) {
-    return rgb_at(s, px, py) == Rgb{0, 0, 0};
+    return surface_pixel(s, px, py) == Rgb{0, 0, 0};
 }
 
 struct ImageCase {
@@ -58,18 +44,18 @@ TEST(Assets, ImagesLoadOpaqueAt32BitsWithTheirSizesAndKeys) {
     boot_game();
     for (const ImageCase &c : IMAGES) {
         SCOPED_TRACE(c.name);
-        const SDL_Surface *s = *c.image;
-        ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->format->BitsPerPixel, 32);
-        EXPECT_EQ(s->format->Rmask, 0xFF0000u);
-        EXPECT_EQ(s->format->Gmask, 0xFF00u);
-        EXPECT_EQ(s->format->Bmask, 0xFFu);
-        EXPECT_EQ(s->format->Amask, 0u);
-        EXPECT_EQ(s->w, c.w);
-        EXPECT_EQ(s->h, c.h);
-        EXPECT_EQ((s->flags & SDL_SRCCOLORKEY) != 0, c.keyed);
+        const SDL_Surface *image = *c.image;
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->format->BitsPerPixel, 32);
+        EXPECT_EQ(image->format->Rmask, 0xFF0000u);
+        EXPECT_EQ(image->format->Gmask, 0xFF00u);
+        EXPECT_EQ(image->format->Bmask, 0xFFu);
+        EXPECT_EQ(image->format->Amask, 0u);
+        EXPECT_EQ(image->w, c.w);
+        EXPECT_EQ(image->h, c.h);
+        EXPECT_EQ((image->flags & SDL_SRCCOLORKEY) != 0, c.keyed);
         if (c.keyed) {
-            EXPECT_EQ(s->format->colorkey, SDL_MapRGB(s->format, 0, 0, 0));
+            EXPECT_EQ(image->format->colorkey, SDL_MapRGB(image->format, 0, 0, 0));
         }
     }
 }
@@ -88,11 +74,12 @@ TEST(Assets, BackgroundPiecesMatchTheFieldWhereTheyAreDrawn) {
                   {"midring", &midring, 252, 173}};
     for (const auto &p : pieces) {
         SCOPED_TRACE(p.name);
-        const SDL_Surface *s = *p.image;
+        const SDL_Surface *image = *p.image;
         int differing = 0;
-        for (int py = 0; py < s->h; py++)
-            for (int px = 0; px < s->w; px++)
-                differing += !(rgb_at(s, px, py) == rgb_at(back, p.x + px, p.y + py));
+        for (int py = 0; py < image->h; py++)
+            for (int px = 0; px < image->w; px++)
+                differing +=
+                    !(surface_pixel(image, px, py) == surface_pixel(back, p.x + px, p.y + py));
         EXPECT_EQ(differing, 0);
     }
 }
@@ -113,7 +100,7 @@ TEST(Assets, WallEdgesStandOutAtTheBounceLines) {
     auto row_light = [](int py) {
         long sum = 0;
         for (int px = 0; px < back->w; px++) {
-            const Rgb c = rgb_at(back, px, py);
+            const Rgb c = surface_pixel(back, px, py);
             sum += c.r + c.g + c.b;
         }
         return sum / back->w;
@@ -129,39 +116,41 @@ TEST(Assets, SpritesAreSolidWithTransparentCorners) {
     for (const ImageCase &c : IMAGES) {
         if (!c.solid) continue;
         SCOPED_TRACE(c.name);
-        const SDL_Surface *s = *c.image;
-        EXPECT_TRUE(is_black(s, 0, 0));
-        EXPECT_TRUE(is_black(s, s->w - 1, s->h - 1));
-        EXPECT_FALSE(is_black(s, s->w / 2, s->h / 2));
+        const SDL_Surface *image = *c.image;
+        EXPECT_TRUE(is_black(image, 0, 0));
+        EXPECT_TRUE(is_black(image, image->w - 1, image->h - 1));
+        EXPECT_FALSE(is_black(image, image->w / 2, image->h / 2));
         // Along every row and column the visible pixels form one unbroken run.
         auto runs = [&](int n, auto black_at) {
-            int count = 0;
+            int drawn_count = 0;
             for (int i = 0; i < n; i++)
-                count += !black_at(i) && (i == 0 || black_at(i - 1));
-            return count;
+                drawn_count += !black_at(i) && (i == 0 || black_at(i - 1));
+            return drawn_count;
         };
-        for (int py = 0; py < s->h; py++)
-            EXPECT_LE(runs(s->w, [&](int i) { return is_black(s, i, py); }), 1) << "row " << py;
-        for (int px = 0; px < s->w; px++)
-            EXPECT_LE(runs(s->h, [&](int i) { return is_black(s, px, i); }), 1) << "col " << px;
+        for (int py = 0; py < image->h; py++)
+            EXPECT_LE(runs(image->w, [&](int i) { return is_black(image, i, py); }), 1)
+                << "row " << py;
+        for (int px = 0; px < image->w; px++)
+            EXPECT_LE(runs(image->h, [&](int i) { return is_black(image, px, i); }), 1)
+                << "col " << px;
     }
 }
 
 TEST(Assets, TrailMarkAndCentreLineHaveVisibleAndTransparentParts) {
     boot_game();
-    for (const SDL_Surface *s : {ring, back5}) {
+    for (const SDL_Surface *image : {ring, back5}) {
         int black = 0;
-        for (int py = 0; py < s->h; py++)
-            for (int px = 0; px < s->w; px++)
-                black += is_black(s, px, py);
+        for (int py = 0; py < image->h; py++)
+            for (int px = 0; px < image->w; px++)
+                black += is_black(image, px, py);
         EXPECT_GT(black, 0);
-        EXPECT_LT(black, s->w * s->h);
+        EXPECT_LT(black, image->w * image->h);
     }
 }
 
 TEST(Assets, TheTwoBallsDifferClearlyInColour) {
     boot_game();
-    const Rgb a = rgb_at(ball, 5, 6), b = rgb_at(ball2, 5, 6);
+    const Rgb a = surface_pixel(ball, 5, 6), b = surface_pixel(ball2, 5, 6);
     EXPECT_GT(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 150);
 }
 
@@ -173,7 +162,7 @@ Rgb mean_colour(const SDL_Surface *s) {
     for (int py = 0; py < s->h; py++)
         for (int px = 0; px < s->w; px++) {
             if (is_black(s, px, py)) continue;
-            const Rgb c = rgb_at(s, px, py);
+            const Rgb c = surface_pixel(s, px, py);
             sum[0] += c.r, sum[1] += c.g, sum[2] += c.b, count++;
         }
     if (count == 0) return {0, 0, 0};
@@ -255,7 +244,7 @@ TEST(Assets, DesktopIconsShowTheWindowIconWithSmoothTransparentCorners) {
             SCOPED_TRACE(cell.part);
             const std::vector<int> c =
                 rgba((2 * cell.x + 1) * size / 64, (2 * cell.y + 1) * size / 64);
-            const Rgb w = rgb_at(window_icon, cell.x, cell.y);
+            const Rgb w = surface_pixel(window_icon, cell.x, cell.y);
             EXPECT_EQ(c[3], 255);
             EXPECT_NEAR(c[0], w.r, 24);
             EXPECT_NEAR(c[1], w.g, 24);
@@ -289,9 +278,9 @@ std::vector<Uint32> glyph_picture(Font *font, int code) {
 TEST(Assets, FontsCoverPrintableAsciiWithDistinctGlyphs) {
     boot_game();
     for (Font *font : {Font1, Font3}) {
-        const SDL_Surface *s = font->Image;
-        EXPECT_TRUE(is_black(s, 0, s->h - 1));
-        EXPECT_NE(raw_pixel(s, 0, 0), raw_pixel(s, 0, s->h - 1));
+        const SDL_Surface *image = font->Image;
+        EXPECT_TRUE(is_black(image, 0, image->h - 1));
+        EXPECT_NE(raw_pixel(image, 0, 0), raw_pixel(image, 0, image->h - 1));
         std::set<std::vector<Uint32>> seen;
         for (int code = 33; code <= 126; code++) {
             SCOPED_TRACE(code);

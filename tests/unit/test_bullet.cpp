@@ -16,11 +16,6 @@ class Bullet : public ::testing::Test {
         ys[0] = 2;
         ys[1] = -1;
     }
-    static int repeat_delay() {
-        int delay = -1, interval = -1;
-        SDL_GetKeyRepeat(&delay, &interval);
-        return delay;
-    }
     MainVars m;
 };
 
@@ -55,7 +50,7 @@ TEST_F(Bullet, StartDividesEverySpeedAndStopsKeyRepeat) {
     EXPECT_EQ(xs[1], -1.76666677f);
     EXPECT_EQ(ys[0], 0.666666687f);
     EXPECT_EQ(ys[1], -0.333333343f);
-    EXPECT_EQ(repeat_delay(), 0);
+    EXPECT_EQ(key_repeat_setting(), 0);
 }
 
 TEST_F(Bullet, ASidePaddleEndsItFasterThanBefore) {
@@ -69,7 +64,7 @@ TEST_F(Bullet, ASidePaddleEndsItFasterThanBefore) {
     Bounce(603, 240);
     EXPECT_EQ(btime, 0);
     EXPECT_EQ(xac, 0);
-    EXPECT_EQ(repeat_delay(), 1);
+    EXPECT_EQ(key_repeat_setting(), 1);
     // Turned and sped up by the paddle, then every speed x 4.4.
     EXPECT_EQ(xs[0], -8.00653362f);
     EXPECT_EQ(ys[0], 2.9333334f);

@@ -14,7 +14,8 @@
 
 namespace {
 
-struct Run2 {
+// Where a glyph's run of the marker row starts, and how wide it is.
+struct GlyphRun {
     int x, w;
 };
 
@@ -30,7 +31,7 @@ std::vector<Uint32> MarkerRow(const std::string &text) {
 TEST(GlyphFontScan, RunsBecomeCodesFromLeftToRight) {
     const struct {
         const char *row;
-        std::vector<Run2> runs; // codes 33, 34, ...
+        std::vector<GlyphRun> runs; // codes 33, 34, ...
     } cases[] = {
         {"|aa|bbb|c|", {{1, 2}, {4, 3}, {8, 1}}},
         {"|a|||bb||||c|", {{1, 1}, {5, 2}, {11, 1}}}, // marker runs of any length

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -15,7 +16,7 @@
 
 namespace {
 
-Uint32 Rgb(int r, int g, int b) {
+Uint32 packed_rgb(int r, int g, int b) {
     return Uint32(r) << 16 | Uint32(g) << 8 | Uint32(b);
 }
 
@@ -60,12 +61,13 @@ TEST_F(GlyphFontColour, ScalesEachChannel) {
         int red, green, blue; // factors
         Uint32 in, out;
     } cases[] = {
-        {225, 225, 225, Rgb(255, 128, 0), Rgb(225, 112, 0)},
-        {155, 155, 155, Rgb(255, 100, 1), Rgb(155, 60, 0)},
-        {225, 155, 255, Rgb(128, 100, 77), Rgb(112, 60, 77)},
-        {255, 255, 255, Rgb(1, 128, 254), Rgb(1, 128, 254)},
-        {0, 0, 0, Rgb(255, 255, 255), Rgb(0, 0, 0)},
-        {256 + 155, 512 + 225, -1, Rgb(100, 128, 9), Rgb(60, 112, 9)}, // factors taken mod 256
+        {225, 225, 225, packed_rgb(255, 128, 0), packed_rgb(225, 112, 0)},
+        {155, 155, 155, packed_rgb(255, 100, 1), packed_rgb(155, 60, 0)},
+        {225, 155, 255, packed_rgb(128, 100, 77), packed_rgb(112, 60, 77)},
+        {255, 255, 255, packed_rgb(1, 128, 254), packed_rgb(1, 128, 254)},
+        {0, 0, 0, packed_rgb(255, 255, 255), packed_rgb(0, 0, 0)},
+        {256 + 155, 512 + 225, -1, packed_rgb(100, 128, 9),
+         packed_rgb(60, 112, 9)}, // factors taken mod 256
     };
     for (const auto &c : cases) {
         Font *font = FontWithPixel(c.in);
@@ -79,7 +81,7 @@ TEST_F(GlyphFontColour, ScalesEachChannel) {
 
 // Every pixel is visited, the marker row too; only the key colour is skipped.
 TEST_F(GlyphFontColour, KeyPixelsStayAndTheMarkerRowIsScaled) {
-    const Uint32 key = Rgb(10, 20, 30);
+    const Uint32 key = packed_rgb(10, 20, 30);
     SDL_Surface *image = FontImage({2}, 3);
     PutPixel(image, 0, 2, key);
     PutPixel(image, 2, 1, key);
@@ -126,7 +128,7 @@ TEST_F(GlyphFontColour, FullFactorsKeepEveryFormat) {
 }
 
 TEST_F(GlyphFontColour, SourceStaysAndCopyIsNotCurrent) {
-    Font *font = FontWithPixel(Rgb(200, 100, 50));
+    Font *font = FontWithPixel(packed_rgb(200, 100, 50));
     SetFontHeight(font, 9);
     const std::vector<Uint8> before = Pixels(font->Image);
     Font *copy = Keep(SetFontColor(font, 155, 155, 155));
@@ -139,7 +141,7 @@ TEST_F(GlyphFontColour, SourceStaysAndCopyIsNotCurrent) {
 }
 
 TEST_F(GlyphFontColour, PrintsTwoLines) {
-    Font *font = FontWithPixel(Rgb(1, 2, 3));
+    Font *font = FontWithPixel(packed_rgb(1, 2, 3));
     testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
     Keep(SetFontColor(font, 225, 225, 225));
@@ -252,7 +254,7 @@ TEST(GlyphFontPngColour, FontsOfEveryFormatKeepTheirTransparency) {
                 const char name = PngRows[y + 1][columns[x]];
                 const char scaled = name == 'a' ? 'c' : 'd';
                 const PngColour &c = ColourOf(scaled);
-                const Uint32 expected = name == 'k' ? Paper : Rgb(c.r, c.g, c.b);
+                const Uint32 expected = name == 'k' ? Paper : packed_rgb(c.r, c.g, c.b);
                 EXPECT_EQ(GetPixel(target, x, y), expected)
                     << "at " << x << ", " << y << ": " << std::hex << GetPixel(target, x, y);
             }
@@ -264,13 +266,107 @@ TEST(GlyphFontPngColour, FontsOfEveryFormatKeepTheirTransparency) {
     SetCurrentFont(nullptr);
 }
 
+// Every colour of the game's font images (as tools/gen_assets.cpp makes them) with its colour in
+// the darker copy, worked out by hand: each channel times the factor (225 for Font2, 155 for
+// Font4), divided by 255 and rounded down; 196 * 225 = 44100, 44100 / 255 = 172.9 gives 172.
+struct Recoloured {
+    Rgb from, to;
+};
+
+const std::vector<Recoloured> FONT1_TO_FONT2 = {
+    {{0, 0, 0}, {0, 0, 0}},
+    {{22, 34, 62}, {19, 30, 54}},
+    {{22, 34, 62}, {19, 30, 54}},
+    {{255, 0, 255}, {225, 0, 225}},
+    {{196, 222, 255}, {172, 195, 225}},
+    {{196, 222, 255}, {172, 195, 225}},
+    {{200, 224, 255}, {176, 197, 225}},
+    {{200, 224, 255}, {176, 197, 225}},
+    {{204, 227, 255}, {180, 200, 225}},
+    {{204, 227, 255}, {180, 200, 225}},
+    {{209, 229, 255}, {184, 202, 225}},
+    {{209, 229, 255}, {184, 202, 225}},
+    {{213, 231, 255}, {187, 203, 225}},
+    {{213, 231, 255}, {187, 203, 225}},
+    {{217, 234, 255}, {191, 206, 225}},
+    {{217, 234, 255}, {191, 206, 225}},
+    {{221, 236, 255}, {195, 208, 225}},
+    {{221, 236, 255}, {195, 208, 225}},
+    {{226, 239, 255}, {199, 210, 225}},
+    {{226, 239, 255}, {199, 210, 225}},
+    {{230, 241, 255}, {202, 212, 225}},
+    {{230, 241, 255}, {202, 212, 225}},
+    {{234, 243, 255}, {206, 214, 225}},
+    {{234, 243, 255}, {206, 214, 225}},
+    {{238, 246, 255}, {210, 217, 225}},
+    {{238, 246, 255}, {210, 217, 225}},
+    {{242, 248, 255}, {213, 218, 225}},
+    {{242, 248, 255}, {213, 218, 225}},
+    {{247, 250, 255}, {217, 220, 225}},
+    {{247, 250, 255}, {217, 220, 225}},
+    {{251, 253, 255}, {221, 223, 225}},
+    {{251, 253, 255}, {221, 223, 225}},
+    {{255, 255, 255}, {225, 225, 225}},
+};
+
+const std::vector<Recoloured> FONT3_TO_FONT4 = {
+    {{0, 0, 0}, {0, 0, 0}},
+    {{22, 34, 62}, {13, 20, 37}},
+    {{22, 34, 62}, {13, 20, 37}},
+    {{255, 0, 255}, {155, 0, 155}},
+    {{196, 222, 255}, {119, 134, 155}},
+    {{196, 222, 255}, {119, 134, 155}},
+    {{199, 224, 255}, {120, 136, 155}},
+    {{199, 224, 255}, {120, 136, 155}},
+    {{202, 225, 255}, {122, 136, 155}},
+    {{202, 225, 255}, {122, 136, 155}},
+    {{204, 227, 255}, {124, 137, 155}},
+    {{204, 227, 255}, {124, 137, 155}},
+    {{207, 228, 255}, {125, 138, 155}},
+    {{207, 228, 255}, {125, 138, 155}},
+    {{210, 230, 255}, {127, 139, 155}},
+    {{210, 230, 255}, {127, 139, 155}},
+    {{213, 231, 255}, {129, 140, 155}},
+    {{213, 231, 255}, {129, 140, 155}},
+    {{216, 233, 255}, {131, 141, 155}},
+    {{216, 233, 255}, {131, 141, 155}},
+    {{218, 235, 255}, {132, 142, 155}},
+    {{218, 235, 255}, {132, 142, 155}},
+    {{221, 236, 255}, {134, 143, 155}},
+    {{221, 236, 255}, {134, 143, 155}},
+    {{224, 238, 255}, {136, 144, 155}},
+    {{224, 238, 255}, {136, 144, 155}},
+    {{227, 239, 255}, {137, 145, 155}},
+    {{227, 239, 255}, {137, 145, 155}},
+    {{230, 241, 255}, {139, 146, 155}},
+    {{230, 241, 255}, {139, 146, 155}},
+    {{233, 242, 255}, {141, 147, 155}},
+    {{233, 242, 255}, {141, 147, 155}},
+    {{235, 244, 255}, {142, 148, 155}},
+    {{235, 244, 255}, {142, 148, 155}},
+    {{238, 246, 255}, {144, 149, 155}},
+    {{238, 246, 255}, {144, 149, 155}},
+    {{241, 247, 255}, {146, 150, 155}},
+    {{241, 247, 255}, {146, 150, 155}},
+    {{244, 249, 255}, {148, 151, 155}},
+    {{244, 249, 255}, {148, 151, 155}},
+    {{247, 250, 255}, {150, 151, 155}},
+    {{247, 250, 255}, {150, 151, 155}},
+    {{249, 252, 255}, {151, 153, 155}},
+    {{249, 252, 255}, {151, 153, 155}},
+    {{252, 253, 255}, {153, 153, 155}},
+    {{252, 253, 255}, {153, 153, 155}},
+    {{255, 255, 255}, {155, 155, 155}},
+};
+
 // The game's own fonts: a 24-bit PNG and a 32-bit BMP, recoloured at start-up.
 TEST(GlyphFontGameColours, DarkerCopiesOfTheGameFonts) {
     boot_game();
     const struct {
+        const char *name;
         Font *source, *copy;
-        int factor;
-    } cases[] = {{Font1, Font2, 225}, {Font3, Font4, 155}};
+        const std::vector<Recoloured> &colours;
+    } cases[] = {{"Font2", Font1, Font2, FONT1_TO_FONT2}, {"Font4", Font3, Font4, FONT3_TO_FONT4}};
     for (const auto &c : cases) {
         SDL_Surface *from = c.source->Image, *to = c.copy->Image;
         ASSERT_NE(to, nullptr);
@@ -280,19 +376,21 @@ TEST(GlyphFontGameColours, DarkerCopiesOfTheGameFonts) {
         int scaled = 0;
         for (int y = 0; y < from->h; y++) {
             for (int x = 0; x < from->w; x++) {
-                const Uint32 pixel = GetPixel(from, x, y);
-                Uint8 r, g, b;
-                SDL_GetRGB(pixel, from->format, &r, &g, &b);
-                const Uint32 expected = pixel == key
-                                            ? key
-                                            : SDL_MapRGB(to->format, r * c.factor / 255,
-                                                         g * c.factor / 255, b * c.factor / 255);
-                ASSERT_EQ(GetPixel(to, x, y), expected)
-                    << "factor " << c.factor << " at " << x << ", " << y;
-                scaled += pixel != key;
+                if (GetPixel(from, x, y) == key) {
+                    ASSERT_EQ(GetPixel(to, x, y), key) << c.name << " at " << x << ", " << y;
+                    continue;
+                }
+                const Rgb source = surface_pixel(from, x, y);
+                const auto row =
+                    std::find_if(c.colours.begin(), c.colours.end(),
+                                 [&](const Recoloured &r) { return r.from == source; });
+                ASSERT_NE(row, c.colours.end()) << c.name << ": a colour the table lacks, "
+                                                << source.r << ", " << source.g << ", " << source.b;
+                ASSERT_EQ(surface_pixel(to, x, y), row->to) << c.name << " at " << x << ", " << y;
+                scaled++;
             }
         }
-        EXPECT_GT(scaled, 0) << "factor " << c.factor;
+        EXPECT_GT(scaled, 0) << c.name;
     }
 }
 

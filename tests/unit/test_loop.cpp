@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -56,15 +57,6 @@ void push_input(Input input) {
     default:
         push_key(SYMS[input]);
     }
-}
-
-// The key repeat as SDL reports it: 1 on (1 ms, 1 ms), 0 off, -1 anything else.
-int repeat_setting() {
-    int delay = -1, interval = -1;
-    SDL_GetKeyRepeat(&delay, &interval);
-    if (delay == 1 && interval == 1) return 1;
-    if (delay == 0) return 0;
-    return -1;
 }
 
 class Loop : public ::testing::Test {
@@ -138,6 +130,7 @@ struct Transition {
     State to;
     int choice; // highlighted entry afterwards; before, 1 in the mode menu and 3 elsewhere
     int repeat; // key repeat afterwards: 1 on, 0 off, -1 left as it was
+    int scores; // the scores afterwards: 1 as they were (4 and 7), 0 both back to 0
 };
 
 std::ostream &operator<<(std::ostream &os, const Transition &t) {
@@ -150,114 +143,94 @@ TEST_P(LoopTransition, OnePass) {
     const Transition &t = GetParam();
     enter(t.from);
     m.choice = t.from == MODE_MENU ? 1 : 3;
+    scorep = 4, scoree = 7;
     SDL_EnableKeyRepeat(500, 30); // a setting no key of the game makes
     push_input(t.input);
     pass();
     EXPECT_STREQ(STATE_NAMES[state()], STATE_NAMES[t.to]);
     EXPECT_EQ(m.choice, t.choice);
-    EXPECT_EQ(repeat_setting(), t.repeat);
+    EXPECT_EQ(key_repeat_setting(), t.repeat);
+    EXPECT_EQ(scorep, t.scores ? 4 : 0);
+    EXPECT_EQ(scoree, t.scores ? 7 : 0);
 }
 
 const Transition TRANSITIONS[] = {
     // The mode menu, "Regular." highlighted.
-    {MODE_MENU, ESC, DONE, 1, -1},
-    {MODE_MENU, Q, DONE, 1, -1},
-    {MODE_MENU, P, MODE_MENU, 1, -1},
-    {MODE_MENU, R, MODE_MENU, 1, -1},
-    {MODE_MENU, SPACE, LEVEL_MENU, 1, 0},
-    {MODE_MENU, RETURN, LEVEL_MENU, 1, 0},
-    {MODE_MENU, KP_ENTER, LEVEL_MENU, 1, 0},
-    {MODE_MENU, CLICK, LEVEL_MENU, 1, 0},
-    {MODE_MENU, UP, MODE_MENU, 4, -1},
-    {MODE_MENU, DOWN, MODE_MENU, 2, -1},
-    {MODE_MENU, CLOSE, DONE, 1, -1},
+    {MODE_MENU, ESC, DONE, 1, -1, 1},
+    {MODE_MENU, Q, DONE, 1, -1, 1},
+    {MODE_MENU, P, MODE_MENU, 1, -1, 1},
+    {MODE_MENU, R, MODE_MENU, 1, -1, 1},
+    {MODE_MENU, SPACE, LEVEL_MENU, 1, 0, 1},
+    {MODE_MENU, RETURN, LEVEL_MENU, 1, 0, 1},
+    {MODE_MENU, KP_ENTER, LEVEL_MENU, 1, 0, 1},
+    {MODE_MENU, CLICK, LEVEL_MENU, 1, 0, 1},
+    {MODE_MENU, UP, MODE_MENU, 4, -1, 1},
+    {MODE_MENU, DOWN, MODE_MENU, 2, -1, 1},
+    {MODE_MENU, CLOSE, DONE, 1, -1, 1},
     // The level menu, "Hard." highlighted.
-    {LEVEL_MENU, ESC, MODE_MENU, 1, 0},
-    {LEVEL_MENU, Q, MODE_MENU, 1, 0},
-    {LEVEL_MENU, P, LEVEL_MENU, 3, -1},
-    {LEVEL_MENU, R, LEVEL_MENU, 3, -1},
-    {LEVEL_MENU, SPACE, COUNTDOWN, 3, 1},
-    {LEVEL_MENU, RETURN, COUNTDOWN, 3, 1},
-    {LEVEL_MENU, KP_ENTER, COUNTDOWN, 3, 1},
-    {LEVEL_MENU, CLICK, COUNTDOWN, 3, 1},
-    {LEVEL_MENU, UP, LEVEL_MENU, 2, -1},
-    {LEVEL_MENU, DOWN, LEVEL_MENU, 4, -1},
-    {LEVEL_MENU, CLOSE, DONE, 3, -1},
+    {LEVEL_MENU, ESC, MODE_MENU, 1, 0, 1},
+    {LEVEL_MENU, Q, MODE_MENU, 1, 0, 1},
+    {LEVEL_MENU, P, LEVEL_MENU, 3, -1, 1},
+    {LEVEL_MENU, R, LEVEL_MENU, 3, -1, 1},
+    {LEVEL_MENU, SPACE, COUNTDOWN, 3, 1, 1},
+    {LEVEL_MENU, RETURN, COUNTDOWN, 3, 1, 1},
+    {LEVEL_MENU, KP_ENTER, COUNTDOWN, 3, 1, 1},
+    {LEVEL_MENU, CLICK, COUNTDOWN, 3, 1, 1},
+    {LEVEL_MENU, UP, LEVEL_MENU, 2, -1, 1},
+    {LEVEL_MENU, DOWN, LEVEL_MENU, 4, -1, 1},
+    {LEVEL_MENU, CLOSE, DONE, 3, -1, 1},
     // The countdown goes on whatever is pressed; Esc only resets the highlight.
-    {COUNTDOWN, ESC, COUNTDOWN, 1, 0},
-    {COUNTDOWN, Q, COUNTDOWN, 1, 0},
-    {COUNTDOWN, P, COUNTDOWN, 3, -1},
-    {COUNTDOWN, R, COUNTDOWN, 3, -1},
-    {COUNTDOWN, SPACE, COUNTDOWN, 3, -1},
-    {COUNTDOWN, RETURN, COUNTDOWN, 3, -1},
-    {COUNTDOWN, KP_ENTER, COUNTDOWN, 3, -1},
-    {COUNTDOWN, CLICK, COUNTDOWN, 3, -1},
-    {COUNTDOWN, UP, COUNTDOWN, 2, -1},
-    {COUNTDOWN, DOWN, COUNTDOWN, 4, -1},
-    {COUNTDOWN, CLOSE, DONE, 3, -1},
-    // Play running.
-    {RUNNING, ESC, MODE_MENU, 1, 0},
-    {RUNNING, Q, MODE_MENU, 1, 0},
-    {RUNNING, P, PAUSED, 3, 0},
-    {RUNNING, R, COUNTDOWN, 3, 1},
-    {RUNNING, SPACE, RUNNING, 3, -1},
-    {RUNNING, RETURN, RUNNING, 3, -1},
-    {RUNNING, KP_ENTER, RUNNING, 3, -1},
-    {RUNNING, CLICK, RUNNING, 3, -1},
-    {RUNNING, UP, RUNNING, 2, -1},
-    {RUNNING, DOWN, RUNNING, 4, -1},
-    {RUNNING, CLOSE, DONE, 3, -1},
+    {COUNTDOWN, ESC, COUNTDOWN, 1, 0, 1},
+    {COUNTDOWN, Q, COUNTDOWN, 1, 0, 1},
+    {COUNTDOWN, P, COUNTDOWN, 3, -1, 1},
+    {COUNTDOWN, R, COUNTDOWN, 3, -1, 1},
+    {COUNTDOWN, SPACE, COUNTDOWN, 3, -1, 1},
+    {COUNTDOWN, RETURN, COUNTDOWN, 3, -1, 1},
+    {COUNTDOWN, KP_ENTER, COUNTDOWN, 3, -1, 1},
+    {COUNTDOWN, CLICK, COUNTDOWN, 3, -1, 1},
+    {COUNTDOWN, UP, COUNTDOWN, 2, -1, 1},
+    {COUNTDOWN, DOWN, COUNTDOWN, 4, -1, 1},
+    {COUNTDOWN, CLOSE, DONE, 3, -1, 1},
+    // Play running: leaving or restarting the match sets both scores to 0.
+    {RUNNING, ESC, MODE_MENU, 1, 0, 0},
+    {RUNNING, Q, MODE_MENU, 1, 0, 0},
+    {RUNNING, P, PAUSED, 3, 0, 1},
+    {RUNNING, R, COUNTDOWN, 3, 1, 0},
+    {RUNNING, SPACE, RUNNING, 3, -1, 1},
+    {RUNNING, RETURN, RUNNING, 3, -1, 1},
+    {RUNNING, KP_ENTER, RUNNING, 3, -1, 1},
+    {RUNNING, CLICK, RUNNING, 3, -1, 1},
+    {RUNNING, UP, RUNNING, 2, -1, 1},
+    {RUNNING, DOWN, RUNNING, 4, -1, 1},
+    {RUNNING, CLOSE, DONE, 3, -1, 1},
     // The pause screen stays until p.
-    {PAUSED, ESC, PAUSED, 1, 0},
-    {PAUSED, Q, PAUSED, 1, 0},
-    {PAUSED, P, RUNNING, 3, 1},
-    {PAUSED, R, PAUSED, 3, -1},
-    {PAUSED, SPACE, PAUSED, 3, -1},
-    {PAUSED, RETURN, PAUSED, 3, -1},
-    {PAUSED, KP_ENTER, PAUSED, 3, -1},
-    {PAUSED, CLICK, PAUSED, 3, -1},
-    {PAUSED, UP, PAUSED, 2, -1},
-    {PAUSED, DOWN, PAUSED, 4, -1},
-    {PAUSED, CLOSE, DONE, 3, -1},
+    {PAUSED, ESC, PAUSED, 1, 0, 1},
+    {PAUSED, Q, PAUSED, 1, 0, 1},
+    {PAUSED, P, RUNNING, 3, 1, 1},
+    {PAUSED, R, PAUSED, 3, -1, 1},
+    {PAUSED, SPACE, PAUSED, 3, -1, 1},
+    {PAUSED, RETURN, PAUSED, 3, -1, 1},
+    {PAUSED, KP_ENTER, PAUSED, 3, -1, 1},
+    {PAUSED, CLICK, PAUSED, 3, -1, 1},
+    {PAUSED, UP, PAUSED, 2, -1, 1},
+    {PAUSED, DOWN, PAUSED, 4, -1, 1},
+    {PAUSED, CLOSE, DONE, 3, -1, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryInput, LoopTransition, ::testing::ValuesIn(TRANSITIONS));
 
 // --- Leaving and restarting a match ---
 
-TEST_F(Loop, EscWhileRunningEndsTheMatchWithBothScoresZero) {
-    enter(RUNNING);
-    scorep = 4, scoree = 7;
-    push_key(SDLK_ESCAPE);
-    pass();
-    EXPECT_EQ(state(), MODE_MENU);
-    EXPECT_EQ(scorep, 0);
-    EXPECT_EQ(scoree, 0);
-}
-
-TEST_F(Loop, EscWhilePausedKeepsTheScoresAndPIsPlayAgain) {
-    enter(PAUSED);
-    scorep = 4, scoree = 7;
-    push_key(SDLK_ESCAPE);
-    pass();
-    push_key(SDLK_p);
-    pass();
-    EXPECT_EQ(state(), RUNNING);
-    EXPECT_EQ(scorep, 4);
-    EXPECT_EQ(scoree, 7);
-}
-
-TEST_F(Loop, RestartZeroesTheScoresAndKeepsModeAndCharges) {
+// The scores a restart zeroes are in the table above.
+TEST_F(Loop, RestartKeepsModeAndChargesAndStartsTheClocks) {
     enter(RUNNING);
     mode = MODE_HARD;
-    scorep = 4, scoree = 7, bav = 2, btc = 1, btime = 1, timerc = 9;
+    bav = 2, btc = 1, btime = 1, timerc = 9;
     frozen_ms += 5000;
     const time_t now = game_time();
     push_key(SDLK_r);
     pass();
     EXPECT_EQ(state(), COUNTDOWN);
-    EXPECT_EQ(scorep, 0);
-    EXPECT_EQ(scoree, 0);
     EXPECT_EQ(btime, 0);
     EXPECT_EQ(mode, MODE_HARD);
     EXPECT_EQ(bav, 2);
@@ -317,30 +290,37 @@ TEST_F(Loop, UpAndDownWrapTheHighlight) {
     }
 }
 
-// While play runs the pointer is held on the paddle whenever the window lacks focus, as it
-// does on the dummy driver; the countdown and the pause leave it free.
-TEST_F(Loop, ArrowsMoveThePaddleSevenWhileTheMouseRests) {
-    for (State st : {COUNTDOWN, PAUSED}) {
-        SCOPED_TRACE(STATE_NAMES[st]);
-        SetUp();
-        m = MainVars();
-        enter(st);
-        pass();
-        push_key(SDLK_UP);
-        pass();
-        EXPECT_EQ(j, 293);
-        push_key(SDLK_DOWN);
-        push_key(SDLK_DOWN);
-        pass();
-        EXPECT_EQ(j, 307);
-        pass(); // the mouse has not moved: the paddle stays where the keys put it
-        EXPECT_EQ(j, 307);
-        mouse_to(500, 250);
-        pass();
-        EXPECT_EQ(j, 250);
-    }
+class LoopArrows : public Loop, public ::testing::WithParamInterface<State> {};
+
+TEST_P(LoopArrows, MoveThePaddleSevenWhileTheMouseRests) {
+    enter(GetParam());
+    pass();
+    push_key(SDLK_UP);
+    pass();
+    EXPECT_EQ(j, 293);
+    push_key(SDLK_DOWN);
+    push_key(SDLK_DOWN);
+    pass();
+    EXPECT_EQ(j, 307);
+    pass(); // the mouse has not moved: the paddle stays where the keys put it
+    EXPECT_EQ(j, 307);
+    mouse_to(500, 250);
+    pass();
+    EXPECT_EQ(j, 250);
 }
 
+std::string state_name(const ::testing::TestParamInfo<State> &info) {
+    std::string name = STATE_NAMES[info.param];
+    for (char &c : name)
+        if (c == ' ') c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(CountdownAndPause, LoopArrows, ::testing::Values(COUNTDOWN, PAUSED),
+                         state_name);
+
+// While play runs the pointer is held on the paddle whenever the window lacks focus, as it
+// does on the dummy driver; the countdown and the pause leave it free.
 TEST_F(Loop, RunningWithoutFocusHoldsThePointerOnThePaddle) {
     ASSERT_NE(SDL_GetAppState(), SDL_APPMOUSEFOCUS | SDL_APPINPUTFOCUS | SDL_APPACTIVE);
     pass(); // the menu takes the mouse x
@@ -445,44 +425,52 @@ TEST_F(Loop, HoverHighlightsTheEntryUnderThePointer) {
     EXPECT_EQ(m.choice, 1);
 }
 
-TEST_F(Loop, HoverDoesNothingOnceAMatchIsSetUp) {
-    for (State st : {COUNTDOWN, RUNNING, PAUSED}) {
-        SCOPED_TRACE(STATE_NAMES[st]);
-        SetUp();
-        m = MainVars();
-        enter(st);
-        mouse_to(250, 285);
-        pass();
-        EXPECT_EQ(m.choice, 1);
-    }
+class LoopHover : public Loop, public ::testing::WithParamInterface<State> {};
+
+TEST_P(LoopHover, DoesNothingOnceAMatchIsSetUp) {
+    enter(GetParam());
+    mouse_to(250, 285);
+    pass();
+    EXPECT_EQ(m.choice, 1);
 }
 
-TEST_F(Loop, MenuPathsStartTheirModes) {
-    const struct {
-        const char *path;
-        int first, second; // entries selected in the mode menu, then the level menu
-        int mode;
-    } cases[] = {{"Regular. Easy.", 1, 1, MODE_EASY}, {"Regular. Normal.", 1, 2, MODE_NORMAL},
-                 {"Regular. Hard.", 1, 3, MODE_HARD}, {"Regular. Harder.", 1, 4, MODE_HARDER},
-                 {"Kickups.", 2, 0, MODE_KICKUPS},    {"2 vs 2.", 3, 0, MODE_TWO_VS_TWO}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.path);
-        SetUp();
-        m = MainVars();
-        mode = 7; // none of the game's
-        for (int entry : {c.first, c.second}) {
-            if (!entry) continue;
-            while (m.choice != entry) {
-                push_key(SDLK_DOWN);
-                pass();
-            }
-            push_key(SDLK_RETURN);
+INSTANTIATE_TEST_SUITE_P(MatchSetUp, LoopHover, ::testing::Values(COUNTDOWN, RUNNING, PAUSED),
+                         state_name);
+
+struct MenuPath {
+    const char *path;
+    int first, second; // entries selected in the mode menu, then the level menu
+    int mode;
+};
+
+std::ostream &operator<<(std::ostream &os, const MenuPath &p) {
+    return os << p.path;
+}
+
+class LoopMenuPath : public Loop, public ::testing::WithParamInterface<MenuPath> {};
+
+TEST_P(LoopMenuPath, StartsItsMode) {
+    const MenuPath &c = GetParam();
+    mode = 7; // none of the game's
+    for (int entry : {c.first, c.second}) {
+        if (!entry) continue;
+        while (m.choice != entry) {
+            push_key(SDLK_DOWN);
             pass();
         }
-        EXPECT_EQ(state(), COUNTDOWN);
-        EXPECT_EQ(mode, c.mode);
+        push_key(SDLK_RETURN);
+        pass();
     }
+    EXPECT_EQ(state(), COUNTDOWN);
+    EXPECT_EQ(mode, c.mode);
 }
+
+const MenuPath MENU_PATHS[] = {
+    {"Regular. Easy.", 1, 1, MODE_EASY}, {"Regular. Normal.", 1, 2, MODE_NORMAL},
+    {"Regular. Hard.", 1, 3, MODE_HARD}, {"Regular. Harder.", 1, 4, MODE_HARDER},
+    {"Kickups.", 2, 0, MODE_KICKUPS},    {"2 vs 2.", 3, 0, MODE_TWO_VS_TWO}};
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, LoopMenuPath, ::testing::ValuesIn(MENU_PATHS));
 
 TEST_F(Loop, ExitEntryEndsWithoutAMatch) {
     mode = 7; // none of the game's
@@ -497,27 +485,37 @@ TEST_F(Loop, ExitEntryEndsWithoutAMatch) {
 
 // --- The countdown ---
 
-TEST_F(Loop, CountdownRunsUntilTheClockReadsStcPlusFour) {
-    const struct {
-        int ago; // seconds since stc
-        State state;
-        int timerc;
-    } cases[] = {
-        {0, COUNTDOWN, 0}, {1, COUNTDOWN, 1}, {3, COUNTDOWN, 3}, {4, RUNNING, 4}, {9, RUNNING, 9}};
-    for (const auto &c : cases) {
-        SetUp();
-        m = MainVars();
-        enter(COUNTDOWN);
-        const time_t now = game_time();
-        stc = now - c.ago;
-        pass();
-        EXPECT_STREQ(STATE_NAMES[state()], STATE_NAMES[c.state]) << c.ago << " s";
-        EXPECT_EQ(timerc, c.timerc) << c.ago << " s";
-        if (c.state == RUNNING) {
-            EXPECT_EQ(st, now);
-        }
+struct CountdownCase {
+    int ago; // seconds since stc
+    State state;
+    int timerc;
+};
+
+std::ostream &operator<<(std::ostream &os, const CountdownCase &c) {
+    return os << c.ago << " s";
+}
+
+class LoopCountdown : public Loop, public ::testing::WithParamInterface<CountdownCase> {};
+
+TEST_P(LoopCountdown, RunsUntilTheClockReadsStcPlusFour) {
+    const CountdownCase &c = GetParam();
+    enter(COUNTDOWN);
+    const time_t now = game_time();
+    stc = now - c.ago;
+    pass();
+    EXPECT_STREQ(STATE_NAMES[state()], STATE_NAMES[c.state]);
+    EXPECT_EQ(timerc, c.timerc);
+    if (c.state == RUNNING) {
+        EXPECT_EQ(st, now);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seconds, LoopCountdown,
+                         ::testing::Values(CountdownCase{0, COUNTDOWN, 0},
+                                           CountdownCase{1, COUNTDOWN, 1},
+                                           CountdownCase{3, COUNTDOWN, 3},
+                                           CountdownCase{4, RUNNING, 4},
+                                           CountdownCase{9, RUNNING, 9}));
 
 // --- Toggles ---
 
@@ -564,7 +562,7 @@ TEST_F(Loop, BulletTimeKeyWorksOutsidePlayToo) {
     pass();
     EXPECT_EQ(btime, 1);
     EXPECT_EQ(bav, 1);
-    EXPECT_EQ(repeat_setting(), 0);
+    EXPECT_EQ(key_repeat_setting(), 0);
 }
 
 // --- The end of the loop ---

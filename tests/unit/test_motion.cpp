@@ -4,6 +4,8 @@
 // sub-stepping and its early end, walls, and Kick-ups gravity.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "test_support.h"
 
 class Motion : public ::testing::Test {
@@ -141,40 +143,47 @@ TEST_F(Motion, TopAndBottomPaddleHits) {
     }
 }
 
-TEST_F(Motion, KickupsPaddleHits) {
-    mode = MODE_KICKUPS;
-    const struct {
-        float bx, by, vx, vy;
-        bool hit;
-        float xs_after, ys_after, y_after;
-    } cases[] = {
-        // Paddle at 300: window 265..325 along x, y from 440 on; dead zone 291..299.
-        {265, 440, 0, 5, true, -2.4000001f, -5, 439},
-        {325, 440, 0, 5, true, 2.4000001f, -5, 439},
-        {325, 439.9f, 0, 5, false, 0, 5, 439.9f},
-        {264.9f, 450, 0, 5, false, 0, 5, 450},
-        {325.1f, 450, 0, 5, false, 0, 5, 450},
-        {291, 460, 1, 5, true, 1, -5, 439},
-        {299, 460, 1, 5, true, 1, -5, 439},
-        {325, 450, 5, 5, true, 6, -5, 439},
-        {265, 450, -5, 5, true, -7.4000001f, -5, 439}, // no lower bound
-    };
-    for (const auto &c : cases) {
-        reset_state();
-        mode = MODE_KICKUPS;
-        place(0, c.bx, c.by, c.vx, c.vy);
-        place(1, 40, 100, 0, 0);
-        df = 4;
-        Bounce3(300);
-        SCOPED_TRACE(testing::Message() << "ball " << c.bx << ", " << c.by);
-        EXPECT_EQ(xs[0], c.xs_after);
-        EXPECT_EQ(ys[0], c.ys_after);
-        EXPECT_EQ(y[0], c.y_after);
-        EXPECT_EQ(bounced, c.hit ? 1 : 0);
-        EXPECT_EQ(grav, c.hit ? 0.101999998f : 0.1f);
-        EXPECT_EQ(df, 4); // Kick-ups has no sub-steps to end
-    }
+struct KickHit {
+    float bx, by, vx, vy;
+    bool hit;
+    float xs_after, ys_after, y_after;
+};
+
+std::ostream &operator<<(std::ostream &os, const KickHit &c) {
+    return os << "ball " << c.bx << ", " << c.by;
 }
+
+class MotionKickHit : public Motion, public ::testing::WithParamInterface<KickHit> {};
+
+TEST_P(MotionKickHit, KickupsPaddleHits) {
+    const KickHit &c = GetParam();
+    mode = MODE_KICKUPS;
+    place(0, c.bx, c.by, c.vx, c.vy);
+    place(1, 40, 100, 0, 0);
+    df = 4;
+    Bounce3(300);
+    EXPECT_EQ(xs[0], c.xs_after);
+    EXPECT_EQ(ys[0], c.ys_after);
+    EXPECT_EQ(y[0], c.y_after);
+    EXPECT_EQ(bounced, c.hit ? 1 : 0);
+    EXPECT_EQ(grav, c.hit ? 0.101999998f : 0.1f);
+    EXPECT_EQ(df, 4); // Kick-ups has no sub-steps to end
+}
+
+const KickHit KICK_HITS[] = {
+    // Paddle at 300: window 265..325 along x, y from 440 on; dead zone 291..299.
+    {265, 440, 0, 5, true, -2.4000001f, -5, 439},
+    {325, 440, 0, 5, true, 2.4000001f, -5, 439},
+    {325, 439.9f, 0, 5, false, 0, 5, 439.9f},
+    {264.9f, 450, 0, 5, false, 0, 5, 450},
+    {325.1f, 450, 0, 5, false, 0, 5, 450},
+    {291, 460, 1, 5, true, 1, -5, 439},
+    {299, 460, 1, 5, true, 1, -5, 439},
+    {325, 450, 5, 5, true, 6, -5, 439},
+    {265, 450, -5, 5, true, -7.4000001f, -5, 439}, // no lower bound
+};
+
+INSTANTIATE_TEST_SUITE_P(Window, MotionKickHit, ::testing::ValuesIn(KICK_HITS));
 
 TEST_F(Motion, KickupsPaddleTakesBothBalls) {
     mode = MODE_KICKUPS;
@@ -268,59 +277,75 @@ TEST_F(Motion, TheLeftPaddleLineIsTheTruncatedPosition) {
 }
 
 // Ball 0 is tested where it stands before the tick; ball 1 after MoveBall(0) has moved both.
-TEST_F(Motion, WallsTurnEachBallInItsOwnTurnOfTheBallLoop) {
-    const struct {
-        int ball;
-        float by, vy;
-        float ys_after, y_after;
-    } cases[] = {
-        {0, 10.5f, -2, 2, 12.5f},   {0, 11, -2, -2, 9},
-        {0, 459.5f, 2, -2, 457.5f}, {0, 459, 2, 2, 461},
-        {1, 10.9f, -1, 1, 9.9f},    {1, 459.1f, 1, -1, 460.1f},
-        {1, 11.5f, -1, 1, 10.5f},   {1, 458.5f, 1, -1, 459.5f},
-        {0, 5, 3, -3, 2}, // beyond the wall and already coming back: turned out again
-    };
-    for (const auto &c : cases) {
-        reset_state();
-        mode = MODE_EASY;
-        j = 240;
-        ej[0] = 240;
-        place(0, 300, 200, 0.0001f, 0);
-        place(1, 330, 300, 0.0001f, 0);
-        x[c.ball] = 200;
-        y[c.ball] = c.by;
-        ys[c.ball] = c.vy;
-        MainVars m;
-        simulation_step(m);
-        SCOPED_TRACE(testing::Message() << "ball " << c.ball << " at " << c.by);
-        EXPECT_EQ(ys[c.ball], c.ys_after);
-        EXPECT_FLOAT_EQ(y[c.ball], c.y_after);
-    }
+struct WallCase {
+    int ball;
+    float by, vy;
+    float ys_after, y_after;
+};
+
+std::ostream &operator<<(std::ostream &os, const WallCase &c) {
+    return os << "ball " << c.ball << " at " << c.by;
 }
 
-TEST_F(Motion, KickupsGravityAndTheHoldAtNine) {
-    const struct {
-        float vy, ys_after, y_after;
-    } cases[] = {
-        {12, 9.10000038f, 109.099998f},
-        {9, 9.10000038f, 109.099998f},
-        {-15, -8.89999962f, 91.0999985f},
-        {0, 0.100000001f, 100.099998f},
-    };
-    for (const auto &c : cases) {
-        reset_state();
-        mode = MODE_KICKUPS;
-        mi = 500;
-        place(0, 300, 100, 2, c.vy);
-        place(1, 100, 100, 0, 0);
-        MainVars m;
-        simulation_step(m);
-        SCOPED_TRACE(testing::Message() << "ys " << c.vy);
-        EXPECT_EQ(x[0], 302);
-        EXPECT_EQ(ys[0], c.ys_after);
-        EXPECT_EQ(y[0], c.y_after);
-    }
+class MotionWall : public Motion, public ::testing::WithParamInterface<WallCase> {};
+
+TEST_P(MotionWall, WallsTurnEachBallInItsOwnTurnOfTheBallLoop) {
+    const WallCase &c = GetParam();
+    mode = MODE_EASY;
+    j = 240;
+    ej[0] = 240;
+    place(0, 300, 200, 0.0001f, 0);
+    place(1, 330, 300, 0.0001f, 0);
+    x[c.ball] = 200;
+    y[c.ball] = c.by;
+    ys[c.ball] = c.vy;
+    MainVars m;
+    simulation_step(m);
+    EXPECT_EQ(ys[c.ball], c.ys_after);
+    EXPECT_FLOAT_EQ(y[c.ball], c.y_after);
 }
+
+const WallCase WALL_CASES[] = {
+    {0, 10.5f, -2, 2, 12.5f},   {0, 11, -2, -2, 9},
+    {0, 459.5f, 2, -2, 457.5f}, {0, 459, 2, 2, 461},
+    {1, 10.9f, -1, 1, 9.9f},    {1, 459.1f, 1, -1, 460.1f},
+    {1, 11.5f, -1, 1, 10.5f},   {1, 458.5f, 1, -1, 459.5f},
+    {0, 5, 3, -3, 2}, // beyond the wall and already coming back: turned out again
+};
+
+INSTANTIATE_TEST_SUITE_P(BallAndHeight, MotionWall, ::testing::ValuesIn(WALL_CASES));
+
+struct GravityCase {
+    float vy, ys_after, y_after;
+};
+
+std::ostream &operator<<(std::ostream &os, const GravityCase &c) {
+    return os << "ys " << c.vy;
+}
+
+class MotionGravity : public Motion, public ::testing::WithParamInterface<GravityCase> {};
+
+TEST_P(MotionGravity, KickupsGravityAndTheHoldAtNine) {
+    const GravityCase &c = GetParam();
+    mode = MODE_KICKUPS;
+    mi = 500;
+    place(0, 300, 100, 2, c.vy);
+    place(1, 100, 100, 0, 0);
+    MainVars m;
+    simulation_step(m);
+    EXPECT_EQ(x[0], 302);
+    EXPECT_EQ(ys[0], c.ys_after);
+    EXPECT_EQ(y[0], c.y_after);
+}
+
+const GravityCase GRAVITY_CASES[] = {
+    {12, 9.10000038f, 109.099998f},
+    {9, 9.10000038f, 109.099998f},
+    {-15, -8.89999962f, 91.0999985f},
+    {0, 0.100000001f, 100.099998f},
+};
+
+INSTANTIATE_TEST_SUITE_P(Speed, MotionGravity, ::testing::ValuesIn(GRAVITY_CASES));
 
 TEST_F(Motion, KickupsPaddleSeesBallZeroMovedAndBallOneNot) {
     mode = MODE_KICKUPS;

@@ -346,9 +346,9 @@ TEST_F(Net, ServerWaitsForItsClientAndSendsTheState) {
         ASSERT_EQ(down.len, DATAGRAM_SIZE);
         ASSERT_TRUE(same_address(down.from, srv));
         StateFields got = {};
-        float paddle = 0;
-        ASSERT_EQ(read_state(down.text.c_str(), down.text.size() + 1, paddle, got), 0);
-        ASSERT_EQ(paddle, j);
+        float peer_paddle = 0;
+        ASSERT_EQ(read_state(down.text.c_str(), down.text.size() + 1, peer_paddle, got), 0);
+        ASSERT_EQ(peer_paddle, j);
         ASSERT_EQ(got.x[0], x[0]);
         ASSERT_EQ(sr, 0);
     }
@@ -834,14 +834,14 @@ TEST_F(Net, AQuittingSideAnswersLaterDatagramsWithTheMarker) {
 
 // --- Copies of the game that never repeat nor drop a datagram ---
 //
-// Scripted as the exchange has always been played: the peer reads one datagram per step,
-// blocking, and answers each with exactly one. These run in real time, each side on its own
-// thread, as two copies do.
+// Scripted as a copy of the game without repeats plays the exchange: the peer reads one
+// datagram per step, blocking, and answers each with exactly one. These run in real time, each side
+// on its own thread, as two copies do.
 
 namespace {
 
-// The state an unmodified server sends for its k-th step: x of ball 0 counts the steps.
-std::string old_server_state(int k) {
+// The state a server without repeats sends for its k-th step: x of ball 0 counts the steps.
+std::string plain_server_state(int k) {
     char text[DATAGRAM_SIZE];
     format_state(text, sizeof text, SERVER_PADDLE,
                  {{static_cast<float>(k), 0}, {0, 0}, {-2.5f, 0}, {0, 0}, 0, k / 10});
@@ -857,23 +857,23 @@ bool more_queued(const Peer &p) {
 
 } // namespace
 
-// The unmodified server stands still for a second every 40 states, as after a point: the
+// The server without repeats stands still for a second every 40 states, as after a point: the
 // client must wait it out without repeating, or its repeats would queue at such a server for
 // good.
-TEST_F(Net, AnUnmodifiedServerPlaysAWholeMatch) {
+TEST_F(Net, AServerWithoutRepeatsPlaysAWholeMatch) {
     frozen_ms = -1;
     const int STATES = 120;
     Peer srv;
     std::atomic<int> backlog{0}, answered{0};
-    std::thread old_server([&] {
+    std::thread plain_server([&] {
         Datagram first = receive(srv, 5000);
         if (first.len < 0) return;
         for (int k = 0; k < STATES; k++) {
-            Datagram paddle = receive(srv, 5000);
-            if (paddle.len < 0) return;
+            Datagram peer_paddle = receive(srv, 5000);
+            if (peer_paddle.len < 0) return;
             if (more_queued(srv)) backlog++;
             if (k % 40 == 39) std::this_thread::sleep_for(std::chrono::seconds(1));
-            send_text(srv, first.from, old_server_state(k));
+            send_text(srv, first.from, plain_server_state(k));
             answered++;
         }
         if (receive(srv, 5000).len >= 0) send_text(srv, first.from, "-666"); // owed, then quit
@@ -889,7 +889,7 @@ TEST_F(Net, AnUnmodifiedServerPlaysAWholeMatch) {
         if (x[0] != states || ej[0] != SERVER_PADDLE || scorep != states / 10) wrong++;
         states++;
     }
-    old_server.join();
+    plain_server.join();
     EXPECT_EQ(answered, STATES);
     EXPECT_EQ(states, STATES);
     EXPECT_EQ(wrong, 0);
@@ -897,13 +897,13 @@ TEST_F(Net, AnUnmodifiedServerPlaysAWholeMatch) {
     EXPECT_EQ(m.done, 1);
 }
 
-TEST_F(Net, AnUnmodifiedClientPlaysAWholeMatch) {
+TEST_F(Net, AClientWithoutRepeatsPlaysAWholeMatch) {
     frozen_ms = -1;
     const int STATES = 300;
     Peer cli;
     const int port = free_port();
     std::atomic<int> states{0}, wrong{0};
-    std::thread old_client([&] {
+    std::thread plain_client([&] {
         for (int i = 0; i < 500 && !bound(port); i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const sockaddr_in srv = loopback(port);
@@ -912,9 +912,10 @@ TEST_F(Net, AnUnmodifiedClientPlaysAWholeMatch) {
             send_text(cli, srv, std::to_string(37 + k));
             Datagram state = receive(cli, 5000);
             if (state.len < 0) return;
-            float paddle = 0;
+            float peer_paddle = 0;
             StateFields f = {};
-            if (read_state(state.text.c_str(), state.text.size(), paddle, f) || paddle != 250)
+            if (read_state(state.text.c_str(), state.text.size(), peer_paddle, f) ||
+                peer_paddle != 250)
                 wrong++;
             states++;
         }
@@ -930,7 +931,7 @@ TEST_F(Net, AnUnmodifiedClientPlaysAWholeMatch) {
         tick_step();
         if (!m.done && ej[0] != last_paddle) paddles++, last_paddle = ej[0];
     }
-    old_client.join();
+    plain_client.join();
     EXPECT_EQ(states, STATES);
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(paddles, STATES);
@@ -948,7 +949,7 @@ TEST_F(Net, AClientStartedFirstJoinsWhenItsServerComesUp) {
         Peer srv(port);
         Datagram first = receive(srv, 5000);
         if (first.len < 0 || receive(srv, 5000).len < 0) return;
-        send_text(srv, first.from, old_server_state(7));
+        send_text(srv, first.from, plain_server_state(7));
         if (receive(srv, 5000).len < 0) return;
         send_text(srv, first.from, "-666");
         served = true;

@@ -53,12 +53,12 @@ TEST(NetProto, StateTextOfTheGame) {
     EXPECT_STREQ(out, "200 50.000000 60.250000 100.000000 110.000000 -2.500000 3.000000 "
                       "1.250000 -1.000000 1 3");
 
-    float paddle = OLD_PADDLE;
-    StateFields back = OLD;
+    float peer_paddle = OLD_PADDLE;
+    StateFields fields = OLD;
     std::vector<char> data(out, out + sizeof out); // the whole datagram, as it travels
-    EXPECT_EQ(read_state(data.data(), data.size(), paddle, back), 0);
-    EXPECT_EQ(paddle, 200);
-    expect_fields(f, back, "round trip");
+    EXPECT_EQ(read_state(data.data(), data.size(), peer_paddle, fields), 0);
+    EXPECT_EQ(peer_paddle, 200);
+    expect_fields(f, fields, "round trip");
 }
 
 TEST(NetProto, StateTextFitsItsBuffer) {
@@ -84,16 +84,16 @@ TEST(NetProto, StateTextFitsItsBuffer) {
 
 TEST(NetProto, ClientReadsStateText) {
     const StateFields all = {{10.5f, 20.25f}, {30, 40}, {-2.5f, 0.125f}, {3, -4}, 1, 3};
-    const std::string full = "300 10.5 20.25 30 40 -2.5 0.125 3 -4 1 3";
+    const std::string full_text = "300 10.5 20.25 30 40 -2.5 0.125 3 -4 1 3";
     auto with = [](StateFields f, auto change) {
         change(f);
         return f;
     };
     const StateCase cases[] = {
-        {"whole state", full + std::string(1, '\0'), 300, all, 0},
-        {"bytes after the NUL ignored", full + std::string(1, '\0') + "7 7 7", 300, all, 0},
-        {"no NUL in the received bytes", full, 300, all, 0},
-        {"twelfth field ignored", full + " 99", 300, all, 0},
+        {"whole state", full_text + std::string(1, '\0'), 300, all, 0},
+        {"bytes after the NUL ignored", full_text + std::string(1, '\0') + "7 7 7", 300, all, 0},
+        {"no NUL in the received bytes", full_text, 300, all, 0},
+        {"twelfth field ignored", full_text + " 99", 300, all, 0},
         {"fewer fields", "300 10.5 20.25", 300,
          with(OLD, [](StateFields &f) { f.x[0] = 10.5f, f.x[1] = 20.25f; }), 0},
         {"ten fields keep scorep", "300 10.5 20.25 30 40 -2.5 0.125 3 -4 1", 300,
@@ -160,10 +160,10 @@ TEST(NetProto, ClientReadsStateText) {
     };
     for (const auto &c : cases) {
         std::vector<char> data = bytes_of(c.text);
-        float paddle = OLD_PADDLE;
+        float peer_paddle = OLD_PADDLE;
         StateFields f = OLD;
-        EXPECT_EQ(read_state(data.data(), data.size(), paddle, f), c.quit) << c.name;
-        EXPECT_EQ(paddle, c.paddle) << c.name;
+        EXPECT_EQ(read_state(data.data(), data.size(), peer_paddle, f), c.quit) << c.name;
+        EXPECT_EQ(peer_paddle, c.paddle) << c.name;
         expect_fields(c.f, f, c.name);
     }
 }
@@ -172,17 +172,17 @@ TEST(NetProto, ReadsOnlyTheReceivedLength) {
     // The same bytes, received shorter: only the first len count.
     const std::string text = "123 4.5 6.5";
     std::vector<char> data = bytes_of(text);
-    float paddle = OLD_PADDLE;
+    float peer_paddle = OLD_PADDLE;
     StateFields f = OLD;
-    read_state(data.data(), 2, paddle, f);
-    EXPECT_EQ(paddle, 12);
+    read_state(data.data(), 2, peer_paddle, f);
+    EXPECT_EQ(peer_paddle, 12);
     expect_fields(OLD, f, "two bytes");
-    read_state(data.data(), 0, paddle, f);
-    EXPECT_EQ(paddle, 12);
+    read_state(data.data(), 0, peer_paddle, f);
+    EXPECT_EQ(peer_paddle, 12);
 
     // A datagram longer than the buffer (the socket never gives one) is cut at its size.
     std::vector<char> longer(DATAGRAM_SIZE + 100, '5');
-    EXPECT_EQ(read_paddle(longer.data(), longer.size(), paddle), 0);
+    EXPECT_EQ(read_paddle(longer.data(), longer.size(), peer_paddle), 0);
 }
 
 TEST(NetProto, ServerReadsPaddleText) {
@@ -197,7 +197,7 @@ TEST(NetProto, ServerReadsPaddleText) {
         {"  -12x", -12, 0},
         {"+444", 444, 0},
         {"1e5", 1, 0},
-        {"", 0, 0}, // no digits: 0, as the game has always read it
+        {"", 0, 0}, // no digits: 0, as for any text without a number
         {"abc", 0, 0},
         {"-666", -666, 1},
         {"-0666", -666, 1},
@@ -210,9 +210,10 @@ TEST(NetProto, ServerReadsPaddleText) {
     };
     for (const auto &c : cases) {
         std::vector<char> data = bytes_of(c.text);
-        float paddle = OLD_PADDLE;
-        EXPECT_EQ(read_paddle(data.data(), data.size(), paddle), c.quit) << '"' << c.text << '"';
-        EXPECT_EQ(paddle, c.paddle) << '"' << c.text << '"';
+        float peer_paddle = OLD_PADDLE;
+        EXPECT_EQ(read_paddle(data.data(), data.size(), peer_paddle), c.quit)
+            << '"' << c.text << '"';
+        EXPECT_EQ(peer_paddle, c.paddle) << '"' << c.text << '"';
     }
 }
 
@@ -241,10 +242,11 @@ TEST(NetProto, QuitMarkerAsEitherSideReadsIt) {
     for (const std::string text : {"-666", "-666 5 5 5 5 5 5 5 5 5 5", " -666", "-0666", "-6660",
                                    "666", "", "300 -666", "-666x"}) {
         std::vector<char> data = bytes_of(text);
-        float paddle = OLD_PADDLE;
+        float peer_paddle = OLD_PADDLE;
         StateFields f = OLD;
-        const int as_client = read_state(data.data(), data.size(), paddle, f);
+        const int as_client = read_state(data.data(), data.size(), peer_paddle, f);
         EXPECT_EQ(is_quit_marker(data.data(), data.size()), as_client) << '"' << text << '"';
-        EXPECT_EQ(read_paddle(data.data(), data.size(), paddle), as_client) << '"' << text << '"';
+        EXPECT_EQ(read_paddle(data.data(), data.size(), peer_paddle), as_client)
+            << '"' << text << '"';
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <ostream>
 
 #include "test_support.h"
 
@@ -60,33 +61,38 @@ const SetupCase setup_cases[] = {
     {1765900969u, 10, 112, 50, 112, 13, 0, 590, 200, -13, 1},
 };
 
-TEST_F(Rally, InitPlacesBothBallsFromTheSeed) {
-    for (const auto &c : setup_cases) {
-        reset_state();
-        mode = c.mode;
-        st = c.seed;
-        xs[0] = 99; // 2 vs 2 must draw its own, never keep an old speed
-        ej[1] = ej[2] = 7;
-        bounced = 5;
-        grav = 0.5f;
-        init(200);
-        SCOPED_TRACE(testing::Message() << "seed " << c.seed << " mode " << c.mode);
-        EXPECT_EQ(ej[0], c.ej0);
-        EXPECT_EQ(x[0], c.x0);
-        EXPECT_EQ(y[0], c.y0);
-        EXPECT_EQ(xs[0], c.xs0);
-        EXPECT_EQ(ys[0], c.ys0);
-        EXPECT_EQ(x[1], c.x1);
-        EXPECT_EQ(y[1], c.y1);
-        EXPECT_EQ(xs[1], c.xs1);
-        EXPECT_EQ(ys[1], c.ys1);
-        EXPECT_EQ(ej[1], 200);
-        EXPECT_EQ(ej[2], 200);
-        EXPECT_EQ(grav, 0.1f);
-        EXPECT_EQ(bounced, 0);
-        EXPECT_EQ(playing, 1);
-    }
+std::ostream &operator<<(std::ostream &os, const SetupCase &c) {
+    return os << "seed " << c.seed << " mode " << c.mode;
 }
+
+class RallySetup : public Rally, public ::testing::WithParamInterface<SetupCase> {};
+
+TEST_P(RallySetup, InitPlacesBothBallsFromTheSeed) {
+    const SetupCase &c = GetParam();
+    mode = c.mode;
+    st = c.seed;
+    xs[0] = 99; // 2 vs 2 must draw its own, never keep an old speed
+    ej[1] = ej[2] = 7;
+    bounced = 5;
+    grav = 0.5f;
+    init(200);
+    EXPECT_EQ(ej[0], c.ej0);
+    EXPECT_EQ(x[0], c.x0);
+    EXPECT_EQ(y[0], c.y0);
+    EXPECT_EQ(xs[0], c.xs0);
+    EXPECT_EQ(ys[0], c.ys0);
+    EXPECT_EQ(x[1], c.x1);
+    EXPECT_EQ(y[1], c.y1);
+    EXPECT_EQ(xs[1], c.xs1);
+    EXPECT_EQ(ys[1], c.ys1);
+    EXPECT_EQ(ej[1], 200);
+    EXPECT_EQ(ej[2], 200);
+    EXPECT_EQ(grav, 0.1f);
+    EXPECT_EQ(bounced, 0);
+    EXPECT_EQ(playing, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SeedAndMode, RallySetup, ::testing::ValuesIn(setup_cases));
 
 TEST_F(Rally, InitTakesTheGivenPaddlePositionNotJ) {
     mode = MODE_NORMAL;
@@ -132,71 +138,86 @@ TEST(RallyResult, FieldBoundsPerMode) {
             << "mode " << c.mode << " at " << c.bx << ", " << c.by;
 }
 
-TEST_F(Rally, PointsGoToTheRightSide) {
-    const struct {
-        int mode;
-        int ball;
-        float bx, by;
-        int scorep, scoree;
-    } cases[] = {
-        {MODE_NORMAL, 0, 619, 200, 0, 1},     {MODE_NORMAL, 1, 5, 200, 1, 0},
-        {MODE_HARDER, 1, 700, 200, 0, 1},     {MODE_NETWORK, 0, 2, 200, 1, 0},
-        {MODE_TWO_VS_TWO, 0, 300, 460, 1, 0}, {MODE_TWO_VS_TWO, 0, 620, 200, 0, 1},
-        {MODE_TWO_VS_TWO, 0, 300, 10, 1, 0},  {MODE_NORMAL, 0, 618, 200, 0, 0},
-        {MODE_TWO_VS_TWO, 0, 300, 456, 0, 0},
-    };
-    for (const auto &c : cases) {
-        reset_state();
-        mode = c.mode;
-        x[0] = x[1] = 300;
-        y[0] = y[1] = 200;
-        x[c.ball] = c.bx;
-        y[c.ball] = c.by;
-        win_check(c.ball);
-        EXPECT_EQ(scorep, c.scorep) << "mode " << c.mode << " ball " << c.ball;
-        EXPECT_EQ(scoree, c.scoree) << "mode " << c.mode << " ball " << c.ball;
-    }
+struct PointCase {
+    int mode;
+    int ball;
+    float bx, by;
+    int scorep, scoree;
+};
+
+std::ostream &operator<<(std::ostream &os, const PointCase &c) {
+    return os << "mode " << c.mode << " ball " << c.ball << " at " << c.bx << ", " << c.by;
 }
+
+class RallyPoint : public Rally, public ::testing::WithParamInterface<PointCase> {};
+
+TEST_P(RallyPoint, PointsGoToTheRightSide) {
+    const PointCase &c = GetParam();
+    mode = c.mode;
+    x[0] = x[1] = 300;
+    y[0] = y[1] = 200;
+    x[c.ball] = c.bx;
+    y[c.ball] = c.by;
+    win_check(c.ball);
+    EXPECT_EQ(scorep, c.scorep) << "mode " << c.mode << " ball " << c.ball;
+    EXPECT_EQ(scoree, c.scoree) << "mode " << c.mode << " ball " << c.ball;
+}
+
+const PointCase POINT_CASES[] = {
+    {MODE_NORMAL, 0, 619, 200, 0, 1},     {MODE_NORMAL, 1, 5, 200, 1, 0},
+    {MODE_HARDER, 1, 700, 200, 0, 1},     {MODE_NETWORK, 0, 2, 200, 1, 0},
+    {MODE_TWO_VS_TWO, 0, 300, 460, 1, 0}, {MODE_TWO_VS_TWO, 0, 620, 200, 0, 1},
+    {MODE_TWO_VS_TWO, 0, 300, 10, 1, 0},  {MODE_NORMAL, 0, 618, 200, 0, 0},
+    {MODE_TWO_VS_TWO, 0, 300, 456, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(ModeAndBall, RallyPoint, ::testing::ValuesIn(POINT_CASES));
 
 // A return that takes the speed past the float range ends the rally in the same sub-step, as
 // if the ball had left through the edge it now heads for; a speed that stays finite, however
 // large, plays on.
-TEST_F(Rally, AnOverflowedSpeedEndsTheRally) {
-    const float most = FLT_MAX;
-    const struct {
-        const char *what;
-        int mode;
-        float bx, by, vx, vy;
-        int scorep, scoree;
-    } cases[] = {
-        {"right paddle, x speed overflows leftward", MODE_NORMAL, 600, 240, most, 0, 1, 0},
-        {"left paddle, no speed-up at this speed", MODE_NORMAL, 30, 240, -most, 0, 0, 0},
-        {"2 vs 2 bottom paddle, y speed overflows upward", MODE_TWO_VS_TWO, 200, 445, 0, most, 1,
-         0},
-        {"2 vs 2 right paddle, x speed overflows leftward", MODE_TWO_VS_TWO, 600, 240, most, 0, 0,
-         1},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        reset_state();
-        mode = c.mode;
-        st = 42;
-        j = 240;
-        ej[0] = 240;
-        ej[1] = ej[2] = 200;
-        x[1] = 300;
-        y[1] = 100;
-        x[0] = c.bx;
-        y[0] = c.by;
-        xs[0] = c.vx;
-        ys[0] = c.vy;
-        MoveBall(0);
-        EXPECT_EQ(scorep, c.scorep);
-        EXPECT_EQ(scoree, c.scoree);
-        for (float v : {x[0], y[0], xs[0], ys[0]})
-            EXPECT_TRUE(std::isfinite(v)) << v;
-    }
+struct OverflowCase {
+    const char *what;
+    int mode;
+    float bx, by, vx, vy;
+    int scorep, scoree;
+};
+
+std::ostream &operator<<(std::ostream &os, const OverflowCase &c) {
+    return os << c.what;
 }
+
+class RallyOverflow : public Rally, public ::testing::WithParamInterface<OverflowCase> {};
+
+TEST_P(RallyOverflow, AnOverflowedSpeedEndsTheRally) {
+    const OverflowCase &c = GetParam();
+    mode = c.mode;
+    st = 42;
+    j = 240;
+    ej[0] = 240;
+    ej[1] = ej[2] = 200;
+    x[1] = 300;
+    y[1] = 100;
+    x[0] = c.bx;
+    y[0] = c.by;
+    xs[0] = c.vx;
+    ys[0] = c.vy;
+    MoveBall(0);
+    EXPECT_EQ(scorep, c.scorep);
+    EXPECT_EQ(scoree, c.scoree);
+    for (float v : {x[0], y[0], xs[0], ys[0]})
+        EXPECT_TRUE(std::isfinite(v)) << v;
+}
+
+const OverflowCase OVERFLOW_CASES[] = {
+    {"right paddle, x speed overflows leftward", MODE_NORMAL, 600, 240, FLT_MAX, 0, 1, 0},
+    {"left paddle, no speed-up at this speed", MODE_NORMAL, 30, 240, -FLT_MAX, 0, 0, 0},
+    {"2 vs 2 bottom paddle, y speed overflows upward", MODE_TWO_VS_TWO, 200, 445, 0, FLT_MAX, 1, 0},
+    {"2 vs 2 right paddle, x speed overflows leftward", MODE_TWO_VS_TWO, 600, 240, FLT_MAX, 0, 0,
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paddle, RallyOverflow, ::testing::ValuesIn(OVERFLOW_CASES));
 
 // Two paddles that never miss, each returning the ball from the middle of its window (no spin):
 // the right paddle's 3 % a return takes the speed past the float range after some hundreds of
@@ -239,48 +260,60 @@ TEST_F(Rally, AKickupsMissChangesNoCounter) {
     EXPECT_EQ(y[1], 30); // the next Kick-ups rally is set up
 }
 
-TEST_F(Rally, BulletTimeAwards) {
-    // Each string is a run of points: 'o' the opponent's, 'p' the player's.
-    const struct {
-        const char *points;
-        int bav_before, bav, btc;
-    } cases[] = {
-        {"o", 0, 0, 1},   {"oo", 0, 1, 0}, {"opo", 0, 0, 1}, {"oooo", 0, 2, 0},
-        {"ooo", 1, 2, 1}, {"oo", 3, 4, 0}, {"oo", 4, 4, 0},  {"oooooo", 2, 4, 0},
-        {"op", 0, 0, 0},  {"pp", 0, 0, 0}, {"oop", 0, 1, 0},
-    };
-    for (const auto &c : cases) {
-        reset_state();
-        mode = MODE_NORMAL;
-        bav = c.bav_before;
-        for (const char *p = c.points; *p; p++)
-            win(*p == 'p');
-        EXPECT_EQ(bav, c.bav) << c.points << " from " << c.bav_before;
-        EXPECT_EQ(btc, c.btc) << c.points << " from " << c.bav_before;
-    }
+struct AwardCase {
+    const char *points;
+    int bav_before, bav, btc;
+};
+
+std::ostream &operator<<(std::ostream &os, const AwardCase &c) {
+    return os << c.points << " from " << c.bav_before;
 }
 
-TEST_F(Rally, WinStopsTheTickAndStartsTheNextRally) {
-    for (int flag : {0, 1}) {
-        reset_state();
-        mode = MODE_HARD;
-        st = 42;
-        j = 250;
-        btime = 1;
-        xac = 57;
-        df = 2;
-        win(flag);
-        EXPECT_EQ(df, 6);
-        EXPECT_EQ(btime, 0);
-        EXPECT_EQ(xac, 0);
-        // init ran with the old st and the current j (seed 42: ej[0] 206, ys 3 and -1).
-        EXPECT_EQ(ej[0], 206);
-        EXPECT_EQ(y[1], 250);
-        EXPECT_EQ(ys[0], 3);
-        // st is renewed afterwards from the clock.
-        EXPECT_GT(st, 1700000000);
-    }
+class RallyAward : public Rally, public ::testing::WithParamInterface<AwardCase> {};
+
+TEST_P(RallyAward, BulletTimeAwards) {
+    // Each string is a run of points: 'o' the opponent's, 'p' the player's.
+    const AwardCase &c = GetParam();
+    mode = MODE_NORMAL;
+    bav = c.bav_before;
+    for (const char *p = c.points; *p; p++)
+        win(*p == 'p');
+    EXPECT_EQ(bav, c.bav) << c.points << " from " << c.bav_before;
+    EXPECT_EQ(btc, c.btc) << c.points << " from " << c.bav_before;
 }
+
+const AwardCase AWARD_CASES[] = {
+    {"o", 0, 0, 1},   {"oo", 0, 1, 0}, {"opo", 0, 0, 1}, {"oooo", 0, 2, 0},
+    {"ooo", 1, 2, 1}, {"oo", 3, 4, 0}, {"oo", 4, 4, 0},  {"oooooo", 2, 4, 0},
+    {"op", 0, 0, 0},  {"pp", 0, 0, 0}, {"oop", 0, 1, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Points, RallyAward, ::testing::ValuesIn(AWARD_CASES));
+
+class RallyWin : public Rally, public ::testing::WithParamInterface<int> {};
+
+// flag: the player won the point (1) or the opponent (0).
+TEST_P(RallyWin, StopsTheTickAndStartsTheNextRally) {
+    const int flag = GetParam();
+    mode = MODE_HARD;
+    st = 42;
+    j = 250;
+    btime = 1;
+    xac = 57;
+    df = 2;
+    win(flag);
+    EXPECT_EQ(df, 6);
+    EXPECT_EQ(btime, 0);
+    EXPECT_EQ(xac, 0);
+    // init ran with the old st and the current j (seed 42: ej[0] 206, ys 3 and -1).
+    EXPECT_EQ(ej[0], 206);
+    EXPECT_EQ(y[1], 250);
+    EXPECT_EQ(ys[0], 3);
+    // st is renewed afterwards from the clock.
+    EXPECT_GT(st, 1700000000);
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherSide, RallyWin, ::testing::Values(0, 1));
 
 TEST_F(Rally, BothBallsOutInOneSubStepScoreOnce) {
     mode = MODE_NORMAL;
@@ -301,24 +334,34 @@ TEST_F(Rally, BothBallsOutInOneSubStepScoreOnce) {
     EXPECT_EQ(x[1], 590);
 }
 
-TEST_F(Rally, ResultTextIsDrawnOverTheFrame) {
-    // The texts land on the screen at their own places; the font's glyphs are not black.
-    const struct {
-        int mode, flag, px;
-    } cases[] = {{MODE_NORMAL, 1, 195}, {MODE_NORMAL, 0, 235}, {MODE_KICKUPS, 0, 160}};
-    for (const auto &c : cases) {
-        reset_state();
-        mode = c.mode;
-        SDL_FillRect(screen, nullptr, 0);
-        win(c.flag);
-        bool drawn = false, left_clear = true;
-        for (int py = 196; py < 236; py++) {
-            for (int px = c.px; px < c.px + 40; px++)
-                if (!(screen_pixel(px, py) == Rgb{0, 0, 0})) drawn = true;
-            for (int px = c.px - 20; px < c.px; px++)
-                if (!(screen_pixel(px, py) == Rgb{0, 0, 0})) left_clear = false;
-        }
-        EXPECT_TRUE(drawn) << "mode " << c.mode << " flag " << c.flag;
-        EXPECT_TRUE(left_clear) << "mode " << c.mode << " flag " << c.flag;
-    }
+struct ResultTextCase {
+    int mode, flag, px;
+};
+
+std::ostream &operator<<(std::ostream &os, const ResultTextCase &c) {
+    return os << "mode " << c.mode << " flag " << c.flag;
 }
+
+class RallyResultText : public Rally, public ::testing::WithParamInterface<ResultTextCase> {};
+
+TEST_P(RallyResultText, ResultTextIsDrawnOverTheFrame) {
+    // The texts land on the screen at their own places; the font's glyphs are not black.
+    const ResultTextCase &c = GetParam();
+    mode = c.mode;
+    SDL_FillRect(screen, nullptr, 0);
+    win(c.flag);
+    bool drawn = false, left_clear = true;
+    for (int py = 196; py < 236; py++) {
+        for (int px = c.px; px < c.px + 40; px++)
+            if (!(screen_pixel(px, py) == Rgb{0, 0, 0})) drawn = true;
+        for (int px = c.px - 20; px < c.px; px++)
+            if (!(screen_pixel(px, py) == Rgb{0, 0, 0})) left_clear = false;
+    }
+    EXPECT_TRUE(drawn) << "mode " << c.mode << " flag " << c.flag;
+    EXPECT_TRUE(left_clear) << "mode " << c.mode << " flag " << c.flag;
+}
+
+const ResultTextCase RESULT_TEXT_CASES[] = {
+    {MODE_NORMAL, 1, 195}, {MODE_NORMAL, 0, 235}, {MODE_KICKUPS, 0, 160}};
+
+INSTANTIATE_TEST_SUITE_P(ModeAndFlag, RallyResultText, ::testing::ValuesIn(RESULT_TEXT_CASES));

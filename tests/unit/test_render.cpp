@@ -22,13 +22,6 @@ struct Stamp {
     std::vector<Rgb> colour;
 };
 
-Rgb surface_pixel(SDL_Surface *surface, int px, int py) {
-    Uint32 v = static_cast<Uint32 *>(surface->pixels)[py * surface->pitch / 4 + px];
-    Uint8 r, g, b;
-    SDL_GetRGB(v, surface->format, &r, &g, &b);
-    return {r, g, b};
-}
-
 Stamp make_stamp(int w, int h, const std::function<void(SDL_Surface *)> &draw) {
     const SDL_PixelFormat *f = screen->format;
     SDL_Surface *on[2];

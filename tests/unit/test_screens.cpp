@@ -18,10 +18,9 @@ struct Box {
 // Raw pixel values of a box of the screen.
 std::vector<Uint32> grab(const Box &b) {
     std::vector<Uint32> pixels;
-    const Uint32 *row0 = static_cast<const Uint32 *>(screen->pixels);
     for (int py = b.y; py < b.y + b.h && py < screen->h; py++)
         for (int px = b.x; px < b.x + b.w && px < screen->w; px++)
-            pixels.push_back(row0[py * screen->pitch / 4 + px]);
+            pixels.push_back(raw_pixel(screen, px, py));
     return pixels;
 }
 
@@ -170,9 +169,7 @@ TEST_F(Screens, RegularOpensTheLevelMenuWithEasyHighlighted) {
     EXPECT_EQ(m.level_menu, 1);
     EXPECT_EQ(m.choice, 1);
     EXPECT_EQ(count, 0);
-    int delay = -1, interval = -1;
-    SDL_GetKeyRepeat(&delay, &interval);
-    EXPECT_EQ(delay, 0);
+    EXPECT_EQ(key_repeat_setting(), 0);
 }
 
 TEST_F(Screens, MatchStartResetsTheCountersAndSetsUpTheRally) {
@@ -195,10 +192,7 @@ TEST_F(Screens, MatchStartResetsTheCountersAndSetsUpTheRally) {
     EXPECT_EQ(m.level_menu, 0);
     EXPECT_EQ(scorep, 2) << "a match start leaves the scores";
     EXPECT_EQ(scoree, 1);
-    int delay = -1, interval = -1;
-    SDL_GetKeyRepeat(&delay, &interval);
-    EXPECT_EQ(delay, 1);
-    EXPECT_EQ(interval, 1);
+    EXPECT_EQ(key_repeat_setting(), 1);
 }
 
 // --- Pause, countdown, farewell ---

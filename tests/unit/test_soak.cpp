@@ -123,7 +123,7 @@ TEST_P(Soak, EveryStepKeepsTheGamesPromises) {
 INSTANTIATE_TEST_SUITE_P(EveryMode, Soak,
                          ::testing::Combine(::testing::Values(0, 1, 2, 3, 4, 5, 10),
                                             ::testing::Values(0, 1, 2)),
-                         [](const ::testing::TestParamInfo<std::tuple<int, int>> &info) {
-                             return "mode" + std::to_string(std::get<0>(info.param)) + "_day" +
-                                    std::to_string(std::get<1>(info.param));
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>> &param_info) {
+                             return "mode" + std::to_string(std::get<0>(param_info.param)) +
+                                    "_day" + std::to_string(std::get<1>(param_info.param));
                          });

@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(Cuts, SoundCut,
                                          Cut{"ClickCutsWin", &win_snd, &click_snd, 9000},
                                          Cut{"MenuCutsLose", &lose_snd, &menu_snd, 12345},
                                          Cut{"WinCutsClick", &click_snd, &win_snd, 2500}),
-                         [](const testing::TestParamInfo<Cut> &info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Cut> &row) {
+                             return std::string(row.param.name);
                          });
 
 // An effect that has ended leaves nothing to fade: the next one starts as it was made.

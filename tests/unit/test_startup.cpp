@@ -26,9 +26,9 @@ TEST(Startup, WindowScaleIsTheLargestWholeMultipleThatFits) {
 }
 
 TEST(Startup, VersionFillsTenOfTwentyCharacters) {
-    EXPECT_STREQ(VERSION, "Tavlo v0.6");
-    for (int i = 10; i < 20; i++)
-        EXPECT_EQ(VERSION[i], 0) << i;
+    const char bytes[20] = {'T', 'a', 'v', 'l', 'o', ' ', 'v', '0', '.', '6'};
+    for (int i = 0; i < 20; i++)
+        EXPECT_EQ(VERSION[i], bytes[i]) << i;
 }
 
 // Start-up alone (no network arguments) leaves the game at the mode menu with everything
