@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game.h"
+#include "netproto.h"
 
 // Read like every decimal number of the game (leading white space, a sign, digits), except
 // that the digits must end the text ("12x" is more likely a typing slip than port 12) and a
@@ -28,9 +28,9 @@ int parse_port(const char *text) {
     return static_cast<int>(port);
 }
 
-int repeat_after_ms(int role, int got_state, int repeats) {
-    if (role == ROLE_CLIENT) {
-        if (!got_state) return CLIENT_JOIN_REPEAT_MS;
+int repeat_after_ms(bool client, bool has_state, int repeats) {
+    if (client) {
+        if (!has_state) return CLIENT_JOIN_REPEAT_MS;
         return repeats == 0 ? CLIENT_FIRST_REPEAT_MS : CLIENT_REPEAT_MS;
     }
     const int shift = repeats < 4 ? repeats : 4;
@@ -50,8 +50,9 @@ static void received_text(const char *data, size_t len, char (&text)[DATAGRAM_SI
     text[n] = '\0';
 }
 
-// Leading white space, a sign and digits, as the game has always read its integers; text
-// without digits reads 0, and numbers beyond int saturate instead of overflowing.
+// Leading white space, a sign and digits, as strtol reads them, which is how every copy of the
+// game reads its integers; text without digits reads 0, and numbers beyond int saturate
+// instead of overflowing.
 static int read_int(const char *text) {
     long v = strtol(text, nullptr, 10);
     if (v > INT_MAX) return INT_MAX;
@@ -60,9 +61,9 @@ static int read_int(const char *text) {
 }
 
 // Field 1 of either datagram: a paddle centre, or the quit marker.
-static int read_paddle_field(const char *text, float &paddle) {
+static int read_paddle_field(const char *text, float &peer_paddle) {
     int v = read_int(text);
-    if (v >= -NET_POSITION_LIMIT && v <= NET_POSITION_LIMIT) paddle = static_cast<float>(v);
+    if (v >= -NET_POSITION_LIMIT && v <= NET_POSITION_LIMIT) peer_paddle = static_cast<float>(v);
     return v == QUIT_MARKER;
 }
 
@@ -79,10 +80,10 @@ static void read_score(const char *text, int &var) {
     if (v > INT_MIN - 1.0 && v < INT_MAX + 1.0) var = static_cast<int>(v);
 }
 
-int read_paddle(const char *data, size_t len, float &paddle) {
+int read_paddle(const char *data, size_t len, float &peer_paddle) {
     char text[DATAGRAM_SIZE + 1];
     received_text(data, len, text);
-    return read_paddle_field(text, paddle);
+    return read_paddle_field(text, peer_paddle);
 }
 
 int is_quit_marker(const char *data, size_t len) {
@@ -90,13 +91,13 @@ int is_quit_marker(const char *data, size_t len) {
     return read_paddle(data, len, ignored);
 }
 
-int read_state(const char *data, size_t len, float &paddle, StateFields &f) {
+int read_state(const char *data, size_t len, float &peer_paddle, StateFields &f) {
     char text[DATAGRAM_SIZE + 1];
     received_text(data, len, text);
     char *rest = nullptr;
     const char *field = strtok_r(text, " ", &rest);
     if (!field) return 0;
-    if (read_paddle_field(field, paddle)) return 1;
+    if (read_paddle_field(field, peer_paddle)) return 1;
 
     float *reals[] = {&f.x[0], &f.x[1], &f.y[0], &f.y[1], &f.xs[0], &f.xs[1], &f.ys[0], &f.ys[1]};
     for (int i = 0; i < 8; i++) {

@@ -13,101 +13,17 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "net_peer.h"
 #include "test_support.h"
 
 namespace {
-
-// A UDP socket of the test on 127.0.0.1, its port chosen by the system.
-struct Peer {
-    int fd = -1;
-    sockaddr_in addr{};
-    explicit Peer(int port = 0) {
-        fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(port));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    }
-    ~Peer() { close(fd); }
-    int port() const { return ntohs(addr.sin_port); }
-};
-
-sockaddr_in loopback(int port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
-
-// A port nothing listens on at the moment.
-int free_port() {
-    return Peer().port();
-}
-
-bool same_address(const sockaddr_in &a, const sockaddr_in &b) {
-    return a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
-}
-
-// A full-size datagram as the game sends them: the text, its NUL, then filler.
-void send_text(const Peer &from, const sockaddr_in &to, const std::string &text) {
-    std::vector<char> data(DATAGRAM_SIZE, 'Z');
-    memcpy(data.data(), text.c_str(), text.size() + 1);
-    ASSERT_EQ(sendto(from.fd, data.data(), data.size(), 0, reinterpret_cast<const sockaddr *>(&to),
-                     sizeof to),
-              ssize_t(data.size()));
-}
-
-struct Datagram {
-    std::string text; // up to the first NUL
-    ssize_t len = -1;
-    sockaddr_in from{};
-};
-
-// The next datagram to the peer, waiting at most wait_ms; len stays -1 when none came.
-Datagram receive(const Peer &p, int wait_ms = 3000) {
-    Datagram d;
-    pollfd ready = {p.fd, POLLIN, 0};
-    if (poll(&ready, 1, wait_ms) != 1) return d;
-    char data[DATAGRAM_SIZE + 64];
-    socklen_t len = sizeof d.from;
-    d.len = recvfrom(p.fd, data, sizeof data, 0, reinterpret_cast<sockaddr *>(&d.from), &len);
-    if (d.len > 0) d.text.assign(data, strnlen(data, static_cast<size_t>(d.len)));
-    return d;
-}
-
-// Loopback delivers a datagram before sendto returns, so a short look suffices for "nothing".
-bool nothing_arrives(const Peer &p) {
-    return receive(p, 100).len == -1;
-}
-
-// Whether some socket is bound to the wildcard address at this port, as the server binds.
-bool bound(int port) {
-    std::ifstream table("/proc/net/udp");
-    char wanted[32];
-    snprintf(wanted, sizeof wanted, " 00000000:%04X ", port);
-    for (std::string line; std::getline(table, line);)
-        if (line.find(wanted) != std::string::npos) return true;
-    return false;
-}
-
-// Sends the client's first datagram as soon as the server has bound its port, so that the
-// server's untimed first wait always ends. Gives up after 5 s.
-std::thread announce_when_bound(const Peer &client, int port) {
-    return std::thread([&client, port] {
-        for (int i = 0; i < 500 && !bound(port); i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        send_text(client, loopback(port), "0");
-    });
-}
 
 // Waits up to 20 s for a child to end and gives its exit status; kills it after that.
 int child_status(pid_t pid) {
@@ -143,34 +59,21 @@ class Net : public NetDeath {
         timern2 = timern2 + 1;
         net_step(m);
     }
-    // This process as the client of the test's peer srv; returns the client's address.
-    sockaddr_in start_client(const Peer &srv, const std::string &port_text) {
-        std::string port = port_text;
-        const char *argv[] = {"tavlo", "join", "127.0.0.1", port.c_str(), nullptr};
-        net_setup(4, const_cast<char **>(argv), m);
-        Datagram first = receive(srv);
-        EXPECT_EQ(first.len, DATAGRAM_SIZE);
-        EXPECT_EQ(first.text, "0");
-        return first.from;
-    }
     // This process as the client of srv, with state as the first state it took.
     sockaddr_in client_with_state(const Peer &srv, const std::string &state) {
-        sockaddr_in client = start_client(srv, std::to_string(srv.port()));
+        sockaddr_in client = start_client(m, srv, std::to_string(srv.port()));
         tick_step(); // the paddle goes up
         receive(srv);
         send_text(srv, client, state);
         tick_step();
         return client;
     }
-    // This process as a server for the test's peer cli.
-    void start_server_for(const Peer &cli) {
-        int port = free_port();
-        std::string port_text = std::to_string(port);
-        const char *argv[] = {"tavlo", "host", port_text.c_str(), nullptr};
-        std::thread announce = announce_when_bound(cli, port);
-        net_setup(3, const_cast<char **>(argv), m);
-        announce.join();
-        EXPECT_EQ(PORT, port);
+    // The end of the run, which closes a quitting side's window; the tests' window comes back.
+    void finish() {
+        net_finish();
+        if (SDL_WasInit(SDL_INIT_VIDEO)) return;
+        screen = nullptr;
+        boot_game();
     }
     MainVars m;
 };
@@ -187,7 +90,7 @@ bool screen_untouched() {
 TEST_F(Net, ClientJoinsAndWaitsForTheFirstState) {
     Peer srv;
     // A port beyond 16 bits is cut to them: this one reaches srv.
-    sockaddr_in me = start_client(srv, std::to_string(srv.port() + 3 * 65536));
+    sockaddr_in me = start_client(m, srv, std::to_string(srv.port() + 3 * 65536));
     EXPECT_EQ(me.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
     EXPECT_EQ(server, ROLE_CLIENT);
     EXPECT_EQ(PORT, srv.port());
@@ -218,7 +121,7 @@ TEST_F(Net, ClientJoinsAndWaitsForTheFirstState) {
 
 TEST_F(Net, ClientFollowsTheServerAndIgnoresStrangers) {
     Peer srv, stranger;
-    sockaddr_in client = start_client(srv, std::to_string(srv.port()));
+    sockaddr_in client = start_client(m, srv, std::to_string(srv.port()));
     for (int k = 0; k < 300; k++) {
         j = 37 + k;
         tick_step(); // the paddle goes up
@@ -264,52 +167,9 @@ TEST_F(Net, ClientStopsExtrapolatingOnZeroSpeed) {
     EXPECT_TRUE(screen_untouched());
 }
 
-TEST_F(Net, ClientQuitsWithOneMarker) {
-    for (int owes_state : {0, 1}) {
-        SCOPED_TRACE(owes_state);
-        reset_state();
-        m = MainVars();
-        Peer srv;
-        start_client(srv, std::to_string(srv.port()));
-        if (owes_state) {
-            tick_step();
-            receive(srv);
-        }
-        net_quit(m);
-        net_quit(m); // Esc and q in the same pass
-        EXPECT_EQ(receive(srv).text, "-666");
-        EXPECT_EQ(m.done, 1);
-        EXPECT_EQ(quitting, 1);
-        // The rest of the pass, and any later one, exchanges nothing; with nothing more from
-        // the server, the socket closes after its linger without another datagram.
-        tick_step();
-        tick_step();
-        net_linger();
-        EXPECT_LT(s, 0);
-        EXPECT_TRUE(nothing_arrives(srv));
-    }
-}
-
-TEST_F(Net, ClientTakesTheServersQuitMarker) {
-    Peer srv;
-    sockaddr_in client = start_client(srv, std::to_string(srv.port()));
-    tick_step();
-    receive(srv);
-    send_text(srv, client, "-666 5 5 5 5 5 5 5 5 5 5");
-    paint_screen();
-    tick_step();
-    EXPECT_EQ(m.done, 1);
-    EXPECT_LT(s, 0);
-    EXPECT_EQ(x[0], 0); // no field behind the marker is read
-    EXPECT_EQ(scoree, 0);
-    EXPECT_FALSE(screen_untouched()); // the rest of the pass runs as usual
-    tick_step();
-    EXPECT_TRUE(nothing_arrives(srv));
-}
-
 TEST_F(Net, ServerWaitsForItsClientAndSendsTheState) {
     Peer cli, stranger;
-    start_server_for(cli);
+    start_server_for(m, cli);
     EXPECT_EQ(server, ROLE_SERVER);
     EXPECT_EQ(mode, MODE_NETWORK);
     EXPECT_EQ(m.running, 1);
@@ -355,54 +215,73 @@ TEST_F(Net, ServerWaitsForItsClientAndSendsTheState) {
                                  "3.000000 1.250000 -1.000000 1 3");
 }
 
-TEST_F(Net, ServerQuitTakesTheOwedPaddleFirst) {
-    Peer cli;
-    start_server_for(cli);
-    const sockaddr_in srv = loopback(PORT);
-    // sr is 0: the client's paddle is owed. It is taken before the marker goes out, so the
-    // marker arrives where the client waits for a state.
-    send_text(cli, srv, "250");
-    net_quit(m);
-    net_quit(m);
-    EXPECT_EQ(receive(cli).text, "-666");
-    EXPECT_EQ(m.done, 1);
-    tick_step();
-    EXPECT_TRUE(nothing_arrives(cli));
-}
-
-TEST_F(Net, ServerQuitMeetingTheClientsQuitClosesAtOnce) {
-    Peer cli;
-    start_server_for(cli);
-    // The owed datagram is the client's own marker: the client has gone, nobody needs a repeat.
-    send_text(cli, loopback(PORT), "-666");
-    net_quit(m);
-    EXPECT_EQ(receive(cli).text, "-666");
-    EXPECT_EQ(m.done, 1);
-    EXPECT_LT(s, 0);
-}
-
-TEST_F(Net, ServerQuitAfterTakingThePaddleSendsAtOnce) {
-    Peer cli;
-    start_server_for(cli);
-    send_text(cli, loopback(PORT), "250");
-    tick_step();
-    ASSERT_EQ(sr, 1);
-    net_quit(m); // nothing is owed: no receive, which would wait for the time-out here
-    EXPECT_EQ(receive(cli).text, "-666");
-    EXPECT_EQ(m.done, 1);
-    EXPECT_TRUE(nothing_arrives(cli));
-}
-
-TEST_F(Net, ServerTakesTheClientsQuitMarker) {
-    Peer cli;
-    start_server_for(cli);
-    send_text(cli, loopback(PORT), "-666");
-    tick_step();
-    EXPECT_EQ(m.done, 1);
-    EXPECT_LT(s, 0);
-    tick_step();
-    tick_step();
-    EXPECT_TRUE(nothing_arrives(cli));
+// Either side quits (Esc and q in the same pass), or takes the other's marker: one marker goes
+// out at once, the quitter's or the answer to the peer's, and the loop ends after this pass. A
+// side that took a marker closes at once; a quitter keeps its socket for net_finish unless the
+// peer has quit too. Later passes exchange nothing.
+TEST_F(Net, QuittingAndTheQuitMarker) {
+    const struct {
+        const char *name;
+        int role;
+        int step_first;     // client: its paddle went up; server: the client's paddle came up
+        const char *queued; // from the peer before this side acts, or none
+        int quits;          // this side quits; else a tick takes what is queued
+        int closed;         // the socket is closed after this pass
+        int drawn;          // the pass drew the play field
+    } cases[] = {
+        {"client quits", ROLE_CLIENT, 0, nullptr, 1, 0, 0},
+        {"client quits owing a state", ROLE_CLIENT, 1, nullptr, 1, 0, 0},
+        // The fields behind the marker are not read; the rest of the pass runs as usual.
+        {"client takes the server's marker", ROLE_CLIENT, 1, "-666 5 5 5 5 5 5 5 5 5 5", 0, 1, 1},
+        // The owed paddle is taken before the marker goes out, so the marker arrives where the
+        // client waits for a state.
+        {"server quits owing a receive", ROLE_SERVER, 0, "250", 1, 0, 0},
+        {"server quits, the owed datagram the client's marker", ROLE_SERVER, 0, "-666", 1, 1, 0},
+        // Nothing owed: no receive, which would wait for the give-up here.
+        {"server quits after taking the paddle", ROLE_SERVER, 1, nullptr, 1, 0, 0},
+        {"server takes the client's marker", ROLE_SERVER, 0, "-666", 0, 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        m = MainVars();
+        Peer peer;
+        sockaddr_in game{};
+        if (c.role == ROLE_CLIENT) {
+            game = start_client(m, peer, std::to_string(peer.port()));
+            if (c.step_first) {
+                tick_step();
+                receive(peer);
+            }
+        } else {
+            start_server_for(m, peer);
+            game = loopback(PORT);
+            if (c.step_first) {
+                send_text(peer, game, "250");
+                tick_step();
+                ASSERT_EQ(sr, 1);
+            }
+        }
+        if (c.queued) send_text(peer, game, c.queued);
+        paint_screen();
+        if (c.quits) {
+            net_quit(m);
+            net_quit(m);
+        } else {
+            tick_step();
+        }
+        EXPECT_EQ(receive(peer).text, "-666");
+        EXPECT_EQ(m.done, 1);
+        EXPECT_EQ(s < 0, c.closed == 1);
+        EXPECT_EQ(quitting, c.closed ? 0 : 1);
+        EXPECT_EQ(!screen_untouched(), c.drawn == 1);
+        if (c.role == ROLE_CLIENT) {
+            EXPECT_EQ(x[0], 0) << "no state was taken";
+        }
+        tick_step();
+        tick_step();
+        EXPECT_TRUE(nothing_arrives(peer));
+    }
 }
 
 TEST_F(NetDeath, BadPortEndsBeforeAnySocket) {
@@ -462,22 +341,136 @@ const char *const SILENCE = "^recvfrom\\(\\): no datagram from the other player 
 
 TEST_F(Net, SilentServerEndsTheClient) {
     Peer srv;
-    start_client(srv, std::to_string(srv.port()));
+    start_client(m, srv, std::to_string(srv.port()));
     tick_step();
     EXPECT_EXIT(tick_step(), ::testing::ExitedWithCode(1), SILENCE);
 }
 
 TEST_F(Net, SilentClientEndsTheServer) {
     Peer cli;
-    start_server_for(cli);
+    start_server_for(m, cli);
     EXPECT_EXIT(tick_step(), ::testing::ExitedWithCode(1), SILENCE);
     // Quitting while the client's paddle is owed waits for it too.
     EXPECT_EXIT(net_quit(m), ::testing::ExitedWithCode(1), SILENCE);
 }
 
+// The window's close, SIGTERM and Ctrl+C all reach the game as a quit event. In a network
+// match it tells the other player as q does, shows the farewell, and the side then stays to
+// make sure the marker arrived; the peer's answer ends the stay.
+TEST_F(Net, TheWindowsCloseTellsTheOtherPlayer) {
+    for (int role : {ROLE_CLIENT, ROLE_SERVER}) {
+        SCOPED_TRACE(role == ROLE_SERVER ? "server" : "client");
+        reset_state();
+        m = MainVars();
+        Peer peer;
+        sockaddr_in game{};
+        if (role == ROLE_CLIENT) {
+            game = start_client(m, peer, std::to_string(peer.port()));
+        } else {
+            start_server_for(m, peer);
+            game = loopback(PORT);
+            send_text(peer, game, "250"); // the paddle the server owes a receive for
+        }
+        SDL_Event quit = {};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        keep_presents = true;
+        run_pass(m);
+        keep_presents = false;
+        EXPECT_EQ(receive(peer).text, "-666");
+        EXPECT_EQ(m.done, 1);
+        EXPECT_EQ(quitting, 1);
+        EXPECT_FALSE(presents.empty()) << "the farewell";
+        send_text(peer, game, "-666");
+        const long long before = game_ms();
+        finish();
+        EXPECT_LT(game_ms() - before, 100) << "the answer ended the stay";
+        EXPECT_TRUE(nothing_arrives(peer));
+    }
+}
+
+// The main loop reads no events while this side waits for its peer: the wait looks for a quit
+// event itself, so the player need not wait for the give-up. The marker goes out at once.
+TEST_F(Net, AQuitEventEndsAWaitForThePeer) {
+    for (int role : {ROLE_CLIENT, ROLE_SERVER}) {
+        SCOPED_TRACE(role == ROLE_SERVER ? "server waiting for a paddle" : "client waiting");
+        reset_state();
+        m = MainVars();
+        Peer peer;
+        if (role == ROLE_CLIENT) {
+            start_client(m, peer, std::to_string(peer.port()));
+            tick_step(); // the paddle goes up; the next step waits for a state
+            receive(peer);
+        } else {
+            start_server_for(m, peer);
+        }
+        SDL_Event quit = {};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        const long long before = game_ms();
+        tick_step();
+        EXPECT_LE(game_ms() - before, 100);
+        EXPECT_EQ(drain(peer), std::vector<std::string>{"-666"});
+        EXPECT_EQ(m.done, 1);
+        EXPECT_EQ(quitting, 1);
+        EXPECT_EQ(owed, role == ROLE_CLIENT) << "the state for the last paddle may still come";
+    }
+}
+
+// A failure's way out sends one marker, waiting for nothing; before the peer is known there is
+// nobody to send it to.
+TEST_F(Net, AFailureSendsOneMarkerOnItsWayOut) {
+    Peer peer;
+    start_client(m, peer, std::to_string(peer.port()));
+    net_last_marker();
+    EXPECT_EQ(drain(peer), std::vector<std::string>{"-666"});
+
+    reset_state();
+    s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    si_other = peer.addr; // a server's socket before its client's first datagram: unconnected
+    net_last_marker();
+    EXPECT_TRUE(nothing_arrives(peer));
+    close(s);
+}
+
+// Once the peer is known, a stranger's datagram never reaches the game's socket: the kernel
+// drops it, so a flood of them costs the game nothing.
+TEST_F(Net, StrangersNeverReachTheSocket) {
+    for (int role : {ROLE_CLIENT, ROLE_SERVER}) {
+        SCOPED_TRACE(role == ROLE_SERVER ? "server" : "client");
+        reset_state();
+        m = MainVars();
+        Peer peer, stranger;
+        sockaddr_in game{};
+        if (role == ROLE_CLIENT) {
+            game = start_client(m, peer, std::to_string(peer.port()));
+        } else {
+            start_server_for(m, peer);
+            game = loopback(PORT);
+        }
+        for (int k = 0; k < 100; k++)
+            send_text(stranger, game, "200 1 1 1 1 1 1 1 1 1 1");
+        pollfd ready = {s, POLLIN, 0};
+        EXPECT_EQ(poll(&ready, 1, 0), 0);
+        send_text(peer, game, "200 1 1 1 1 1 1 1 1 1 1");
+        EXPECT_EQ(poll(&ready, 1, 0), 1);
+        close(s);
+    }
+}
+
+// A peer's closed port comes back as "connection refused", which an ICMP message can forge or
+// bring late: it is no reason to end at once, only the give-up ends the game.
+TEST_F(Net, ARefusedConnectionWaitsForTheGiveUp) {
+    auto srv = std::make_unique<Peer>();
+    start_client(m, *srv, std::to_string(srv->port()));
+    srv.reset();
+    tick_step(); // the paddle goes to a closed port
+    EXPECT_EXIT(tick_step(), ::testing::ExitedWithCode(1), SILENCE);
+}
+
 TEST_F(Net, StrangersDoNotKeepTheClientWaiting) {
     Peer srv, stranger;
-    sockaddr_in client = start_client(srv, std::to_string(srv.port()));
+    sockaddr_in client = start_client(m, srv, std::to_string(srv.port()));
     tick_step();
     // The stream runs in real time, and so must the client's clock.
     frozen_ms = -1;
@@ -580,14 +573,6 @@ TEST_F(Net, TwoCopiesPlayAMatch) {
 
 namespace {
 
-// Every datagram queued at the peer, oldest first.
-std::vector<std::string> drain(const Peer &p) {
-    std::vector<std::string> texts;
-    for (Datagram d; (d = receive(p, 0)).len >= 0;)
-        texts.push_back(d.text);
-    return texts;
-}
-
 // Runs body in a child process and gives its exit status. With the clock stopped the child's
 // waits take no real time, so it plays ten seconds of silence at once; its datagrams reach the
 // test's sockets as usual.
@@ -609,7 +594,7 @@ TEST_F(Net, AnOverdueAnswerIsRepeatedUntilTheGiveUp) {
     {
         SCOPED_TRACE("server waiting for a paddle: from 100 ms, doubling up to every second");
         Peer cli;
-        start_server_for(cli);
+        start_server_for(m, cli);
         send_text(cli, loopback(PORT), "250");
         tick_step();
         tick_step();
@@ -627,7 +612,7 @@ TEST_F(Net, AnOverdueAnswerIsRepeatedUntilTheGiveUp) {
         reset_state();
         m = MainVars();
         Peer srv;
-        sockaddr_in client = start_client(srv, std::to_string(srv.port()));
+        sockaddr_in client = start_client(m, srv, std::to_string(srv.port()));
         j = 123;
         tick_step();
         EXPECT_EQ(receive(srv).text, "123");
@@ -672,10 +657,10 @@ TEST_F(Net, OnlyTheNewestQueuedDatagramIsTaken) {
         Peer peer;
         sockaddr_in game{};
         if (c.role == ROLE_SERVER) {
-            start_server_for(peer);
+            start_server_for(m, peer);
             game = loopback(PORT);
         } else {
-            game = start_client(peer, std::to_string(peer.port()));
+            game = start_client(m, peer, std::to_string(peer.port()));
             tick_step(); // the paddle goes up; the client now waits for a state
             receive(peer);
         }
@@ -724,7 +709,7 @@ TEST_F(Net, ClientMovesTheBallsOnEveryPassWithoutANewState) {
 // exchange then draws nothing, so a pass presents once.
 TEST_F(Net, ServerDrawsOnlyWhereNoSimulationStepFollows) {
     Peer cli;
-    start_server_for(cli);
+    start_server_for(m, cli);
     const struct {
         const char *name;
         int running, ppause;
@@ -755,7 +740,7 @@ TEST_F(Net, ServerDrawsOnlyWhereNoSimulationStepFollows) {
 // frame on the display, whichever half of the exchange it makes.
 TEST_F(Net, APlayingServerPassPresentsOnce) {
     Peer cli;
-    start_server_for(cli);
+    start_server_for(m, cli);
     rally_pause_ms = 0;
     for (int receiving : {1, 0}) {
         SCOPED_TRACE(receiving ? "the paddle comes up" : "the state goes down");
@@ -770,11 +755,12 @@ TEST_F(Net, APlayingServerPassPresentsOnce) {
     }
 }
 
-// After its marker the quitting side stays a moment: a datagram the peer sends after the
-// marker should have reached it means the marker was lost, and is answered with the marker
-// again. What the peer sent before it could know (already queued, or the state owed for the
-// client's last paddle) is not answered, so a lossless link still carries exactly one marker.
-TEST_F(Net, AQuittingSideAnswersLaterDatagramsWithTheMarker) {
+// After its marker the quitting side stays a moment. It sends the marker again four times on
+// its own timer, so a marker lost several times in a row still arrives, and a datagram the peer
+// sends after the marker should have reached it is answered with the marker again. What the
+// peer sent before it could know (already queued, or the state owed for the client's last
+// paddle) is not answered. The peer's marker, its answer, ends the stay at once.
+TEST_F(Net, AQuittingSideRepeatsTheMarkerUntilThePeerAnswers) {
     const std::string STATE = "300 1 2 3 4 5 6 7 8 0 0";
     const struct {
         const char *name;
@@ -783,15 +769,17 @@ TEST_F(Net, AQuittingSideAnswersLaterDatagramsWithTheMarker) {
         std::vector<std::string> before, after; // queued before the quit, sent after it
         int markers; // marker datagrams the peer receives after the first
     } cases[] = {
-        {"client, nothing more comes", ROLE_CLIENT, 0, {}, {}, 0},
-        {"client, its marker lost", ROLE_CLIENT, 0, {}, {STATE, STATE}, 2},
-        {"client, the owed state", ROLE_CLIENT, 1, {}, {STATE}, 0},
-        {"client, the owed state, then a repeat", ROLE_CLIENT, 1, {}, {STATE, STATE}, 1},
-        {"client, the owed state queued already", ROLE_CLIENT, 1, {STATE}, {STATE}, 1},
-        {"client, repeats queued during a freeze", ROLE_CLIENT, 0, {STATE, STATE}, {}, 0},
-        {"client, the server quits too", ROLE_CLIENT, 0, {}, {"-666", STATE}, 0},
-        {"server, its marker lost", ROLE_SERVER, 0, {}, {"240"}, 1},
-        {"server, a stranger", ROLE_SERVER, 0, {}, {"stranger"}, 0},
+        {"client, nothing more comes", ROLE_CLIENT, 0, {}, {}, 4},
+        {"client, its marker lost", ROLE_CLIENT, 0, {}, {STATE, STATE}, 2 + 4},
+        {"client, the owed state", ROLE_CLIENT, 1, {}, {STATE}, 4},
+        {"client, the owed state, then a repeat", ROLE_CLIENT, 1, {}, {STATE, STATE}, 1 + 4},
+        {"client, the owed state queued already", ROLE_CLIENT, 1, {STATE}, {STATE}, 1 + 4},
+        {"client, repeats queued during a freeze", ROLE_CLIENT, 0, {STATE, STATE}, {}, 4},
+        {"client, the server answers", ROLE_CLIENT, 0, {}, {"-666", STATE}, 0},
+        {"client, the server quit as well", ROLE_CLIENT, 0, {"-666"}, {}, 0},
+        {"server, its marker lost", ROLE_SERVER, 0, {}, {"240"}, 1 + 4},
+        {"server, the client answers after a repeat", ROLE_SERVER, 0, {}, {"240", "-666"}, 1},
+        {"server, a stranger", ROLE_SERVER, 0, {}, {"stranger"}, 4},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -800,12 +788,12 @@ TEST_F(Net, AQuittingSideAnswersLaterDatagramsWithTheMarker) {
         Peer peer, stranger;
         sockaddr_in game{};
         if (c.role == ROLE_SERVER) {
-            start_server_for(peer);
+            start_server_for(m, peer);
             game = loopback(PORT);
             send_text(peer, game, "240");
             tick_step(); // the paddle comes up: the server owes nothing when it quits
         } else {
-            game = start_client(peer, std::to_string(peer.port()));
+            game = start_client(m, peer, std::to_string(peer.port()));
             if (c.owes) {
                 tick_step();
                 receive(peer);
@@ -817,7 +805,7 @@ TEST_F(Net, AQuittingSideAnswersLaterDatagramsWithTheMarker) {
         EXPECT_EQ(receive(peer).text, "-666");
         for (const std::string &text : c.after)
             send_text(text == "stranger" ? stranger : peer, game, text);
-        net_linger();
+        finish();
         EXPECT_LT(s, 0);
         EXPECT_EQ(drain(peer), std::vector<std::string>(c.markers, "-666"));
     }
@@ -825,38 +813,31 @@ TEST_F(Net, AQuittingSideAnswersLaterDatagramsWithTheMarker) {
 
 // --- Copies of the game that never repeat nor drop a datagram ---
 //
-// Scripted as the exchange has always been played: the peer reads one datagram per step,
+// Scripted as a copy of the game without repeats plays: the peer reads one datagram per step,
 // blocking, and answers each with exactly one. These run in real time, each side on its own
 // thread, as two copies do.
 
 namespace {
 
-// The state an unmodified server sends for its k-th step: x of ball 0 counts the steps.
-std::string old_server_state(int k) {
+// The state a server without repeats sends for its k-th step: x of ball 0 counts the steps.
+std::string plain_server_state(int k) {
     char text[DATAGRAM_SIZE];
     format_state(text, sizeof text, SERVER_PADDLE,
                  {{static_cast<float>(k), 0}, {0, 0}, {-2.5f, 0}, {0, 0}, 0, k / 10});
     return text;
 }
 
-// Whether another datagram waits behind the one just read: a step behind for good, for a copy
-// that never drops one.
-bool more_queued(const Peer &p) {
-    pollfd ready = {p.fd, POLLIN, 0};
-    return poll(&ready, 1, 0) > 0;
-}
-
 } // namespace
 
-// The unmodified server stands still for a second every 40 states, as after a point: the
+// The server without repeats stands still for a second every 40 states, as after a point: the
 // client must wait it out without repeating, or its repeats would queue at such a server for
 // good.
-TEST_F(Net, AnUnmodifiedServerPlaysAWholeMatch) {
+TEST_F(Net, AServerWithoutRepeatsPlaysAWholeMatch) {
     frozen_ms = -1;
     const int STATES = 120;
     Peer srv;
     std::atomic<int> backlog{0}, answered{0};
-    std::thread old_server([&] {
+    std::thread plain_server([&] {
         Datagram first = receive(srv, 5000);
         if (first.len < 0) return;
         for (int k = 0; k < STATES; k++) {
@@ -864,7 +845,7 @@ TEST_F(Net, AnUnmodifiedServerPlaysAWholeMatch) {
             if (paddle.len < 0) return;
             if (more_queued(srv)) backlog++;
             if (k % 40 == 39) std::this_thread::sleep_for(std::chrono::seconds(1));
-            send_text(srv, first.from, old_server_state(k));
+            send_text(srv, first.from, plain_server_state(k));
             answered++;
         }
         if (receive(srv, 5000).len >= 0) send_text(srv, first.from, "-666"); // owed, then quit
@@ -880,7 +861,7 @@ TEST_F(Net, AnUnmodifiedServerPlaysAWholeMatch) {
         if (x[0] != states || ej[0] != SERVER_PADDLE || scorep != states / 10) wrong++;
         states++;
     }
-    old_server.join();
+    plain_server.join();
     EXPECT_EQ(answered, STATES);
     EXPECT_EQ(states, STATES);
     EXPECT_EQ(wrong, 0);
@@ -888,13 +869,13 @@ TEST_F(Net, AnUnmodifiedServerPlaysAWholeMatch) {
     EXPECT_EQ(m.done, 1);
 }
 
-TEST_F(Net, AnUnmodifiedClientPlaysAWholeMatch) {
+TEST_F(Net, AClientWithoutRepeatsPlaysAWholeMatch) {
     frozen_ms = -1;
     const int STATES = 300;
     Peer cli;
     const int port = free_port();
     std::atomic<int> states{0}, wrong{0};
-    std::thread old_client([&] {
+    std::thread plain_client([&] {
         for (int i = 0; i < 500 && !bound(port); i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const sockaddr_in srv = loopback(port);
@@ -921,7 +902,7 @@ TEST_F(Net, AnUnmodifiedClientPlaysAWholeMatch) {
         tick_step();
         if (!m.done && ej[0] != last_paddle) paddles++, last_paddle = ej[0];
     }
-    old_client.join();
+    plain_client.join();
     EXPECT_EQ(states, STATES);
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(paddles, STATES);
@@ -939,7 +920,7 @@ TEST_F(Net, AClientStartedFirstJoinsWhenItsServerComesUp) {
         Peer srv(port);
         Datagram first = receive(srv, 5000);
         if (first.len < 0 || receive(srv, 5000).len < 0) return;
-        send_text(srv, first.from, old_server_state(7));
+        send_text(srv, first.from, plain_server_state(7));
         if (receive(srv, 5000).len < 0) return;
         send_text(srv, first.from, "-666");
         served = true;
