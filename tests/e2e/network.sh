@@ -6,24 +6,12 @@ set -u
 source "$(dirname "$0")/lib.sh"
 e2e_start_x
 
-# A free port, found by trying: a server whose port is taken ends at once with "bind".
-server_pid=
-for try in 1 2 3 4 5; do
-    port=$((20000 + RANDOM % 40000))
-    e2e_launch host "$port"
-    server_pid=$GAME_PID
-    server_win=$(e2e_wait_window "$server_pid") || true
-    sleep 0.5
-    kill -0 "$server_pid" 2>/dev/null && break
-    e2e_output "$server_pid" | grep -q "^bind: " || e2e_fail "the server ended before its client came"
-    server_pid=
-done
-[ -n "$server_pid" ] || e2e_fail "no free port found for the server"
-[ -n "$server_win" ] || e2e_fail "the server opened no window"
+e2e_start_server
+server_pid=$SERVER_PID
 # Out of the client's way: only the client's picture is sampled.
-xdotool windowmove "$server_win" 700 500
+xdotool windowmove "$SERVER_WIN" 700 500
 
-e2e_launch join 127.0.0.1 "$port"
+e2e_launch join 127.0.0.1 "$SERVER_PORT"
 client_pid=$GAME_PID
 client_win=$(e2e_wait_window "$client_pid") || e2e_fail "the client opened no window"
 xdotool windowmove "$client_win" 0 0
@@ -56,7 +44,7 @@ paddle_at() {
 # A ball passing over a paddle may hide a row or two, not a whole paddle; still, up to five
 # pictures are taken.
 placed=
-for try in 1 2 3 4 5; do
+for _ in 1 2 3 4 5; do
     e2e_shot "$client_win" "$E2E_TMP/client.png"
     paddle_at "$E2E_TMP/client.png" Graphics/paddle.bmp 610 &&
         paddle_at "$E2E_TMP/client.png" Graphics/paddleo.bmp 20 && { placed=1; break; }
@@ -67,14 +55,11 @@ done
 e2e_focus "$client_win"
 e2e_key q
 # The window goes at once; the game itself stays a moment to repeat a lost quit.
-for i in $(seq 20); do
+for _ in $(seq 20); do
     xdotool search --all --pid "$client_pid" --name "^$WIN_NAME\$" >/dev/null 2>&1 || break
     sleep 0.1
 done
 xdotool search --all --pid "$client_pid" --name "^$WIN_NAME\$" >/dev/null 2>&1 &&
     e2e_fail "the client's window stayed up after q"
-e2e_wait_exit "$client_pid" 10
-[ "$E2E_STATUS" = 0 ] || e2e_fail "client exit status $E2E_STATUS after q"
-e2e_wait_exit "$server_pid" 10
-[ "$E2E_STATUS" = 0 ] || e2e_fail "server exit status $E2E_STATUS after the client's q"
+e2e_expect_both_end "$client_pid" "$server_pid" "q on the client"
 echo "ok"

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -755,13 +756,14 @@ TEST_F(Net, APlayingServerPassPresentsOnce) {
     }
 }
 
-// After its marker the quitting side stays a moment. It sends the marker again four times on
-// its own timer, so a marker lost several times in a row still arrives, and a datagram the peer
+// After its marker the quitting side stays a moment. It sends the marker again on its own
+// timer, so a marker lost several times in a row still arrives, and a datagram the peer
 // sends after the marker should have reached it is answered with the marker again. What the
 // peer sent before it could know (already queued, or the state owed for the client's last
 // paddle) is not answered. The peer's marker, its answer, ends the stay at once.
 TEST_F(Net, AQuittingSideRepeatsTheMarkerUntilThePeerAnswers) {
     const std::string STATE = "300 1 2 3 4 5 6 7 8 0 0";
+    const int T = std::size(QUIT_REPEAT_AT_MS); // the timer's repeats
     const struct {
         const char *name;
         int role;
@@ -769,17 +771,17 @@ TEST_F(Net, AQuittingSideRepeatsTheMarkerUntilThePeerAnswers) {
         std::vector<std::string> before, after; // queued before the quit, sent after it
         int markers; // marker datagrams the peer receives after the first
     } cases[] = {
-        {"client, nothing more comes", ROLE_CLIENT, 0, {}, {}, 4},
-        {"client, its marker lost", ROLE_CLIENT, 0, {}, {STATE, STATE}, 2 + 4},
-        {"client, the owed state", ROLE_CLIENT, 1, {}, {STATE}, 4},
-        {"client, the owed state, then a repeat", ROLE_CLIENT, 1, {}, {STATE, STATE}, 1 + 4},
-        {"client, the owed state queued already", ROLE_CLIENT, 1, {STATE}, {STATE}, 1 + 4},
-        {"client, repeats queued during a freeze", ROLE_CLIENT, 0, {STATE, STATE}, {}, 4},
+        {"client, nothing more comes", ROLE_CLIENT, 0, {}, {}, T},
+        {"client, its marker lost", ROLE_CLIENT, 0, {}, {STATE, STATE}, 2 + T},
+        {"client, the owed state", ROLE_CLIENT, 1, {}, {STATE}, T},
+        {"client, the owed state, then a repeat", ROLE_CLIENT, 1, {}, {STATE, STATE}, 1 + T},
+        {"client, the owed state queued already", ROLE_CLIENT, 1, {STATE}, {STATE}, 1 + T},
+        {"client, repeats queued during a freeze", ROLE_CLIENT, 0, {STATE, STATE}, {}, T},
         {"client, the server answers", ROLE_CLIENT, 0, {}, {"-666", STATE}, 0},
         {"client, the server quit as well", ROLE_CLIENT, 0, {"-666"}, {}, 0},
-        {"server, its marker lost", ROLE_SERVER, 0, {}, {"240"}, 1 + 4},
+        {"server, its marker lost", ROLE_SERVER, 0, {}, {"240"}, 1 + T},
         {"server, the client answers after a repeat", ROLE_SERVER, 0, {}, {"240", "-666"}, 1},
-        {"server, a stranger", ROLE_SERVER, 0, {}, {"stranger"}, 4},
+        {"server, a stranger", ROLE_SERVER, 0, {}, {"stranger"}, T},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
