@@ -39,6 +39,13 @@ int child_status(pid_t pid) {
     return -1;
 }
 
+// The window's close, SIGTERM or Ctrl+C, as SDL hands them on.
+void push_quit() {
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
 // The game's drawing and the helper threads of these tests make fork() without exec unsafe
 // for the death tests: each re-runs its test in a fresh process instead.
 class NetDeath : public ::testing::Test {
@@ -59,6 +66,15 @@ class Net : public NetDeath {
     void tick_step() {
         timern2 = timern2 + 1;
         net_step(m);
+    }
+    // A fresh start in role against the test's peer; returns the game's address, where the peer
+    // sends.
+    sockaddr_in start_as(int role, const Peer &peer) {
+        reset_state();
+        m = MainVars();
+        if (role == ROLE_CLIENT) return start_client(m, peer, std::to_string(peer.port()));
+        start_server_for(m, peer);
+        return loopback(PORT);
     }
     // This process as the client of srv, with state as the first state it took.
     sockaddr_in client_with_state(const Peer &srv, const std::string &state) {
@@ -244,24 +260,15 @@ TEST_F(Net, QuittingAndTheQuitMarker) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        reset_state();
-        m = MainVars();
         Peer peer;
-        sockaddr_in game{};
-        if (c.role == ROLE_CLIENT) {
-            game = start_client(m, peer, std::to_string(peer.port()));
-            if (c.step_first) {
-                tick_step();
-                receive(peer);
-            }
-        } else {
-            start_server_for(m, peer);
-            game = loopback(PORT);
-            if (c.step_first) {
-                send_text(peer, game, "250");
-                tick_step();
-                ASSERT_EQ(sr, 1);
-            }
+        const sockaddr_in game = start_as(c.role, peer);
+        if (c.step_first && c.role == ROLE_CLIENT) {
+            tick_step();
+            receive(peer);
+        } else if (c.step_first) {
+            send_text(peer, game, "250");
+            tick_step();
+            ASSERT_EQ(sr, 1);
         }
         if (c.queued) send_text(peer, game, c.queued);
         paint_screen();
@@ -306,9 +313,7 @@ TEST_F(NetDeath, AServerWaitingForItsClientEndsOnAQuitRequest) {
     std::string port = std::to_string(free_port());
     const char *argv[] = {"tavlo", "host", port.c_str(), nullptr};
     MainVars m;
-    SDL_Event quit;
-    quit.type = SDL_QUIT;
-    EXPECT_EXIT((SDL_PushEvent(&quit), net_setup(3, const_cast<char **>(argv), m), exit(3)),
+    EXPECT_EXIT((push_quit(), net_setup(3, const_cast<char **>(argv), m), exit(3)),
                 ::testing::ExitedWithCode(0), "");
 }
 
@@ -361,20 +366,10 @@ TEST_F(Net, SilentClientEndsTheServer) {
 TEST_F(Net, TheWindowsCloseTellsTheOtherPlayer) {
     for (int role : {ROLE_CLIENT, ROLE_SERVER}) {
         SCOPED_TRACE(role == ROLE_SERVER ? "server" : "client");
-        reset_state();
-        m = MainVars();
         Peer peer;
-        sockaddr_in game{};
-        if (role == ROLE_CLIENT) {
-            game = start_client(m, peer, std::to_string(peer.port()));
-        } else {
-            start_server_for(m, peer);
-            game = loopback(PORT);
-            send_text(peer, game, "250"); // the paddle the server owes a receive for
-        }
-        SDL_Event quit = {};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+        const sockaddr_in game = start_as(role, peer);
+        if (role == ROLE_SERVER) send_text(peer, game, "250"); // the paddle the server owes
+        push_quit();
         keep_presents = true;
         run_pass(m);
         keep_presents = false;
@@ -395,19 +390,13 @@ TEST_F(Net, TheWindowsCloseTellsTheOtherPlayer) {
 TEST_F(Net, AQuitEventEndsAWaitForThePeer) {
     for (int role : {ROLE_CLIENT, ROLE_SERVER}) {
         SCOPED_TRACE(role == ROLE_SERVER ? "server waiting for a paddle" : "client waiting");
-        reset_state();
-        m = MainVars();
         Peer peer;
+        start_as(role, peer);
         if (role == ROLE_CLIENT) {
-            start_client(m, peer, std::to_string(peer.port()));
             tick_step(); // the paddle goes up; the next step waits for a state
             receive(peer);
-        } else {
-            start_server_for(m, peer);
         }
-        SDL_Event quit = {};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+        push_quit();
         const long long before = game_ms();
         tick_step();
         EXPECT_LE(game_ms() - before, 100);
@@ -439,16 +428,8 @@ TEST_F(Net, AFailureSendsOneMarkerOnItsWayOut) {
 TEST_F(Net, StrangersNeverReachTheSocket) {
     for (int role : {ROLE_CLIENT, ROLE_SERVER}) {
         SCOPED_TRACE(role == ROLE_SERVER ? "server" : "client");
-        reset_state();
-        m = MainVars();
         Peer peer, stranger;
-        sockaddr_in game{};
-        if (role == ROLE_CLIENT) {
-            game = start_client(m, peer, std::to_string(peer.port()));
-        } else {
-            start_server_for(m, peer);
-            game = loopback(PORT);
-        }
+        const sockaddr_in game = start_as(role, peer);
         for (int k = 0; k < 100; k++)
             send_text(stranger, game, "200 1 1 1 1 1 1 1 1 1 1");
         pollfd ready = {s, POLLIN, 0};
@@ -653,15 +634,9 @@ TEST_F(Net, OnlyTheNewestQueuedDatagramIsTaken) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.queued[1]);
-        reset_state();
-        m = MainVars();
         Peer peer;
-        sockaddr_in game{};
-        if (c.role == ROLE_SERVER) {
-            start_server_for(m, peer);
-            game = loopback(PORT);
-        } else {
-            game = start_client(m, peer, std::to_string(peer.port()));
+        const sockaddr_in game = start_as(c.role, peer);
+        if (c.role == ROLE_CLIENT) {
             tick_step(); // the paddle goes up; the client now waits for a state
             receive(peer);
         }
@@ -785,21 +760,14 @@ TEST_F(Net, AQuittingSideRepeatsTheMarkerUntilThePeerAnswers) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        reset_state();
-        m = MainVars();
         Peer peer, stranger;
-        sockaddr_in game{};
+        const sockaddr_in game = start_as(c.role, peer);
         if (c.role == ROLE_SERVER) {
-            start_server_for(m, peer);
-            game = loopback(PORT);
             send_text(peer, game, "240");
             tick_step(); // the paddle comes up: the server owes nothing when it quits
-        } else {
-            game = start_client(m, peer, std::to_string(peer.port()));
-            if (c.owes) {
-                tick_step();
-                receive(peer);
-            }
+        } else if (c.owes) {
+            tick_step();
+            receive(peer);
         }
         for (const std::string &text : c.before)
             send_text(peer, game, text);
@@ -833,42 +801,57 @@ std::string plain_server_state(int k) {
 
 // The server without repeats stands still for a second every 40 states, as after a point: the
 // client must wait it out without repeating, or its repeats would queue at such a server for
-// good.
+// good. Duplicated by the network, every 7th state comes twice: no reason to repeat either.
 TEST_F(Net, AServerWithoutRepeatsPlaysAWholeMatch) {
-    frozen_ms = -1;
-    const int STATES = 120;
-    Peer srv;
-    std::atomic<int> backlog{0}, answered{0};
-    std::thread plain_server([&] {
-        Datagram first = receive(srv, 5000);
-        if (first.len < 0) return;
-        for (int k = 0; k < STATES; k++) {
-            Datagram paddle = receive(srv, 5000);
-            if (paddle.len < 0) return;
-            if (more_queued(srv)) backlog++;
-            if (k % 40 == 39) std::this_thread::sleep_for(std::chrono::seconds(1));
-            send_text(srv, first.from, plain_server_state(k));
-            answered++;
+    for (bool duplicated : {false, true}) {
+        SCOPED_TRACE(duplicated ? "every 7th state duplicated" : "no duplicates");
+        reset_state();
+        frozen_ms = -1;
+        m = MainVars();
+        const int STATES = 120;
+        Peer srv;
+        std::atomic<int> backlog{0}, answered{0}, repeats{0};
+        std::thread plain_server([&] {
+            Datagram first = receive(srv, 5000);
+            if (first.len < 0) return;
+            std::string last;
+            for (int k = 0; k < STATES; k++) {
+                Datagram paddle = receive(srv, 5000);
+                if (paddle.len < 0) return;
+                if (paddle.text == last) repeats++; // the client's paddle changes every pass
+                last = paddle.text;
+                if (more_queued(srv)) backlog++;
+                if (k % 40 == 39) std::this_thread::sleep_for(std::chrono::seconds(1));
+                send_text(srv, first.from, plain_server_state(k));
+                if (duplicated && k % 7 == 6) send_text(srv, first.from, plain_server_state(k));
+                answered++;
+            }
+            if (receive(srv, 5000).len >= 0) send_text(srv, first.from, "-666"); // owed, then quit
+        });
+        std::string port = std::to_string(srv.port());
+        const char *argv[] = {"tavlo", "join", "127.0.0.1", port.c_str(), nullptr};
+        net_setup(4, const_cast<char **>(argv), m);
+        int states = 0, wrong = 0;
+        for (int pass = 0; pass < 4 * STATES && !m.done; pass++) {
+            j = 37 + pass;
+            const int receiving = sr;
+            tick_step();
+            if (!receiving || m.done) continue;
+            if (x[0] != states || ej[0] != SERVER_PADDLE || scorep != states / 10) wrong++;
+            states++;
         }
-        if (receive(srv, 5000).len >= 0) send_text(srv, first.from, "-666"); // owed, then quit
-    });
-    std::string port = std::to_string(srv.port());
-    const char *argv[] = {"tavlo", "join", "127.0.0.1", port.c_str(), nullptr};
-    net_setup(4, const_cast<char **>(argv), m);
-    int states = 0, wrong = 0;
-    for (int pass = 0; pass < 4 * STATES && !m.done; pass++) {
-        const int receiving = sr;
-        tick_step();
-        if (!receiving || m.done) continue;
-        if (x[0] != states || ej[0] != SERVER_PADDLE || scorep != states / 10) wrong++;
-        states++;
+        plain_server.join();
+        EXPECT_EQ(answered, STATES);
+        EXPECT_EQ(repeats, 0);
+        EXPECT_EQ(m.done, 1);
+        if (!duplicated) {
+            // A duplicate that comes after the client has looked for one is taken for the
+            // answer to its next paddle; only the match without them is exact.
+            EXPECT_EQ(states, STATES);
+            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(backlog, 0);
+        }
     }
-    plain_server.join();
-    EXPECT_EQ(answered, STATES);
-    EXPECT_EQ(states, STATES);
-    EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(backlog, 0);
-    EXPECT_EQ(m.done, 1);
 }
 
 TEST_F(Net, AClientWithoutRepeatsPlaysAWholeMatch) {
