@@ -303,14 +303,14 @@ static void linger() {
     const int timer_repeats = sizeof QUIT_REPEAT_AT_MS / sizeof QUIT_REPEAT_AT_MS[0];
     int sent = 0; // of the timer's repeats
     for (long long now; (now = game_ms()) < until;) {
+        // What has come is read first: the answer may be there already.
         const long long repeat_at = sent < timer_repeats ? begun + QUIT_REPEAT_AT_MS[sent] : until;
-        if (now >= repeat_at) {
+        int n = wait_readable(s, repeat_at > now ? repeat_at - now : 0);
+        if (n == -1 && errno != EINTR) diep("recvfrom()");
+        if (n == 0 && sent < timer_repeats && game_ms() >= repeat_at) {
             send_number(QUIT_MARKER);
             sent++;
-            continue;
         }
-        int n = wait_readable(s, repeat_at - now);
-        if (n == -1 && errno != EINTR) diep("recvfrom()");
         if (n <= 0) continue;
         ssize_t got = take_datagram();
         if (got < 0) continue;

@@ -37,11 +37,12 @@ int repeat_after_ms(bool client, bool has_state, int repeats);
 
 // A side that quit stays this long to make sure the marker arrived, longer than the client's
 // first repeat. It sends the marker again on a timer of its own, at these times (ms from the
-// start of the stay: seven markers within the first second, so that even six lost in a row end
-// the peer within about a second), and for every datagram the peer sends once it should have
-// had the marker. The peer's own marker, its answer, ends the stay at once.
+// start of the stay, unless the peer has answered by then: six repeats within 0.3 s, so that
+// even six markers lost in a row end the peer within a second of the quit), and for every
+// datagram the peer sends once it should have had the marker. The peer's own marker, its
+// answer, ends the stay at once.
 const int QUIT_LINGER_MS = 3000;
-const int QUIT_REPEAT_AT_MS[] = {100, 200, 300, 500, 700, 1000, 1500, 2000, 2500};
+const int QUIT_REPEAT_AT_MS[] = {0, 50, 100, 150, 200, 300, 400, 600, 800, 1000, 1500, 2000, 2500};
 
 // Whether the first len bytes of data are the quit marker, read where either side reads field 1.
 int is_quit_marker(const char *data, size_t len);

@@ -225,7 +225,7 @@ e2e_wait_exit() {
     for i in $(seq $((secs * 10))); do
         # Read without a fork, so that the moment of the end is seen within the 0.1 s.
         state=
-        read -r _ _ state _ <"/proc/$pid/stat" 2>/dev/null
+        read -r _ _ state _ 2>/dev/null <"/proc/$pid/stat"
         if [ -z "$state" ] || [ "$state" = Z ]; then
             wait "$pid"
             E2E_STATUS=$?
