@@ -297,7 +297,7 @@ void net_quit(MainVars &m) {
 
 // The quitting side's stay: the marker goes again on its own timer and for each datagram the
 // peer sends once it should have had it, until the peer's marker comes or the time is up.
-static void linger() {
+static void stay_for_the_answer() {
     const long long begun = game_ms();
     const long long until = begun + QUIT_LINGER_MS;
     const int timer_repeats = sizeof QUIT_REPEAT_AT_MS / sizeof QUIT_REPEAT_AT_MS[0];
@@ -329,7 +329,7 @@ void net_finish() {
     // The player is done: the window goes now, while the socket stays a moment in case the
     // marker was lost.
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    linger();
+    stay_for_the_answer();
 }
 
 static void store_fields(const StateFields &f) {

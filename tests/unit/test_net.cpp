@@ -213,9 +213,9 @@ TEST_F(Net, ServerWaitsForItsClientAndSendsTheState) {
         ASSERT_EQ(down.len, DATAGRAM_SIZE);
         ASSERT_TRUE(same_address(down.from, srv));
         StateFields got = {};
-        float paddle = 0;
-        ASSERT_EQ(read_state(down.text.c_str(), down.text.size() + 1, paddle, got), 0);
-        ASSERT_EQ(paddle, j);
+        float server_paddle = 0;
+        ASSERT_EQ(read_state(down.text.c_str(), down.text.size() + 1, server_paddle, got), 0);
+        ASSERT_EQ(server_paddle, j);
         ASSERT_EQ(got.x[0], x[0]);
         ASSERT_EQ(sr, 0);
     }
@@ -816,10 +816,10 @@ TEST_F(Net, AServerWithoutRepeatsPlaysAWholeMatch) {
             if (first.len < 0) return;
             std::string last;
             for (int k = 0; k < STATES; k++) {
-                Datagram paddle = receive(srv, 5000);
-                if (paddle.len < 0) return;
-                if (paddle.text == last) repeats++; // the client's paddle changes every pass
-                last = paddle.text;
+                Datagram up = receive(srv, 5000);
+                if (up.len < 0) return;
+                if (up.text == last) repeats++; // the client's paddle changes every pass
+                last = up.text;
                 if (more_queued(srv)) backlog++;
                 if (k % 40 == 39) std::this_thread::sleep_for(std::chrono::seconds(1));
                 send_text(srv, first.from, plain_server_state(k));
@@ -869,9 +869,10 @@ TEST_F(Net, AClientWithoutRepeatsPlaysAWholeMatch) {
             send_text(cli, srv, std::to_string(37 + k));
             Datagram state = receive(cli, 5000);
             if (state.len < 0) return;
-            float paddle = 0;
+            float server_paddle = 0;
             StateFields f = {};
-            if (read_state(state.text.c_str(), state.text.size(), paddle, f) || paddle != 250)
+            if (read_state(state.text.c_str(), state.text.size(), server_paddle, f) ||
+                server_paddle != 250)
                 wrong++;
             states++;
         }
