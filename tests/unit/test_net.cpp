@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -236,61 +237,85 @@ TEST_F(Net, ServerWaitsForItsClientAndSendsTheState) {
 // out at once, the quitter's or the answer to the peer's, and the loop ends after this pass. A
 // side that took a marker closes at once; a quitter keeps its socket for net_finish unless the
 // peer has quit too. Later passes exchange nothing.
-TEST_F(Net, QuittingAndTheQuitMarker) {
-    const struct {
-        const char *name;
-        int role;
-        int step_first;     // client: its paddle went up; server: the client's paddle came up
-        const char *queued; // from the peer before this side acts, or none
-        int quits;          // this side quits; else a tick takes what is queued
-        int closed;         // the socket is closed after this pass
-        int drawn;          // the pass drew the play field
-    } cases[] = {
-        {"client quits", ROLE_CLIENT, 0, nullptr, 1, 0, 0},
-        {"client quits owing a state", ROLE_CLIENT, 1, nullptr, 1, 0, 0},
-        // The fields behind the marker are not read; the rest of the pass runs as usual.
-        {"client takes the server's marker", ROLE_CLIENT, 1, "-666 5 5 5 5 5 5 5 5 5 5", 0, 1, 1},
-        // The owed paddle is taken before the marker goes out, so the marker arrives where the
-        // client waits for a state.
-        {"server quits owing a receive", ROLE_SERVER, 0, "250", 1, 0, 0},
-        {"server quits, the owed datagram the client's marker", ROLE_SERVER, 0, "-666", 1, 1, 0},
-        // Nothing owed: no receive, which would wait for the give-up here.
-        {"server quits after taking the paddle", ROLE_SERVER, 1, nullptr, 1, 0, 0},
-        {"server takes the client's marker", ROLE_SERVER, 0, "-666", 0, 1, 0},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        Peer peer;
-        const sockaddr_in game = start_as(c.role, peer);
-        if (c.step_first && c.role == ROLE_CLIENT) {
-            tick_step();
-            receive(peer);
-        } else if (c.step_first) {
-            send_text(peer, game, "250");
-            tick_step();
-            ASSERT_EQ(sr, 1);
+namespace {
+
+struct QuitCase {
+    const char *name;
+    int role;
+    int step_first;     // client: its paddle went up; server: the client's paddle came up
+    const char *queued; // from the peer before this side acts, or none
+    int quits;          // this side quits; else a tick takes what is queued
+    int closed;         // the socket is closed after this pass
+    int drawn;          // the pass drew the play field
+};
+
+const QuitCase QUIT_CASES[] = {
+    {"client quits", ROLE_CLIENT, 0, nullptr, 1, 0, 0},
+    {"client quits owing a state", ROLE_CLIENT, 1, nullptr, 1, 0, 0},
+    // The fields behind the marker are not read; the rest of the pass runs as usual.
+    {"client takes the server's marker", ROLE_CLIENT, 1, "-666 5 5 5 5 5 5 5 5 5 5", 0, 1, 1},
+    // The owed paddle is taken before the marker goes out, so the marker arrives where the
+    // client waits for a state.
+    {"server quits owing a receive", ROLE_SERVER, 0, "250", 1, 0, 0},
+    {"server quits, the owed datagram the client's marker", ROLE_SERVER, 0, "-666", 1, 1, 0},
+    // Nothing owed: no receive, which would wait for the give-up here.
+    {"server quits after taking the paddle", ROLE_SERVER, 1, nullptr, 1, 0, 0},
+    {"server takes the client's marker", ROLE_SERVER, 0, "-666", 0, 1, 0},
+};
+
+class NetQuit : public Net, public ::testing::WithParamInterface<QuitCase> {};
+
+// A row's name as a test name: its words run together, each capitalised.
+std::string case_name(const ::testing::TestParamInfo<QuitCase> &info) {
+    std::string out;
+    bool word_start = true;
+    for (const char *c = info.param.name; *c; c++) {
+        if (!isalnum(static_cast<unsigned char>(*c))) {
+            word_start = *c == ' ';
+            continue;
         }
-        if (c.queued) send_text(peer, game, c.queued);
-        paint_screen();
-        if (c.quits) {
-            net_quit(m);
-            net_quit(m);
-        } else {
-            tick_step();
-        }
-        EXPECT_EQ(receive(peer).text, "-666");
-        EXPECT_EQ(m.done, 1);
-        EXPECT_EQ(s < 0, c.closed == 1);
-        EXPECT_EQ(quitting, c.closed ? 0 : 1);
-        EXPECT_EQ(!screen_untouched(), c.drawn == 1);
-        if (c.role == ROLE_CLIENT) {
-            EXPECT_EQ(x[0], 0) << "no state was taken";
-        }
-        tick_step();
-        tick_step();
-        EXPECT_TRUE(nothing_arrives(peer));
+        out += word_start ? static_cast<char>(toupper(static_cast<unsigned char>(*c))) : *c;
+        word_start = false;
     }
+    return out;
 }
+
+} // namespace
+
+TEST_P(NetQuit, OneMarkerGoesOutAndTheMatchEnds) {
+    const QuitCase &c = GetParam();
+    Peer peer;
+    const sockaddr_in game = start_as(c.role, peer);
+    if (c.step_first && c.role == ROLE_CLIENT) {
+        tick_step();
+        receive(peer);
+    } else if (c.step_first) {
+        send_text(peer, game, "250");
+        tick_step();
+        ASSERT_EQ(sr, 1);
+    }
+    if (c.queued) send_text(peer, game, c.queued);
+    paint_screen();
+    if (c.quits) {
+        net_quit(m);
+        net_quit(m);
+    } else {
+        tick_step();
+    }
+    EXPECT_EQ(receive(peer).text, "-666");
+    EXPECT_EQ(m.done, 1);
+    EXPECT_EQ(s < 0, c.closed == 1);
+    EXPECT_EQ(quitting, c.closed ? 0 : 1);
+    EXPECT_EQ(!screen_untouched(), c.drawn == 1);
+    if (c.role == ROLE_CLIENT) {
+        EXPECT_EQ(x[0], 0) << "no state was taken";
+    }
+    tick_step();
+    tick_step();
+    EXPECT_TRUE(nothing_arrives(peer));
+}
+
+INSTANTIATE_TEST_SUITE_P(Quits, NetQuit, ::testing::ValuesIn(QUIT_CASES), case_name);
 
 TEST_F(NetDeath, BadPortEndsBeforeAnySocket) {
     for (const char *port : {"abc", "", "12x", "-5", "0", "65536", "131072"}) {
