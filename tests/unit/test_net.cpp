@@ -440,9 +440,11 @@ TEST_F(Net, AFailureSendsOneMarkerOnItsWayOut) {
     net_last_marker();
     EXPECT_EQ(drain(peer), std::vector<std::string>{"-666"});
 
+    close(s);
     reset_state();
-    s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    si_other = peer.addr; // a server's socket before its client's first datagram: unconnected
+    PORT = free_port();
+    start_server(); // still waiting for its client's first datagram
+    si_other = peer.addr;
     net_last_marker();
     EXPECT_TRUE(nothing_arrives(peer));
     close(s);
