@@ -1,7 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: Zlib
 # Network matches over poor links: for each cell of a grid of impairments (loss, delay with and
-# without jitter, duplicates, reordering), two copies of the game play for SECONDS (60 by
+# without jitter, duplicates, reordering, a stranger flooding the server), two copies of the game play for SECONDS (60 by
 # default) under a private Xvfb, the client reaching the server through the tests' impairing
 # relay. Per cell it prints whether the match survived (both copies still playing at the end,
 # and both ending with status 0 after q on the client), the new states per second the client
@@ -46,6 +46,7 @@ GRID=(
     "5 % reordered, 10 ms|--reorder 5 --delay 10"
     "25 % reordered, 10 ms|--reorder 25 --delay 10"
     "5 % loss, 1 % dup., 5 % reord., 25 ms +-20 %|--loss 5 --duplicate 1 --reorder 5 --delay 25 --jitter 5"
+    "no loss, 0 ms, strangers flood the server|--flood"
 )
 
 # Starts the game traced into $E2E_TMP/NAME.net and NAME.flips; pid in GAME_PID.

@@ -3,6 +3,7 @@
 // state of state.h and return no status unless said.
 #pragma once
 
+#include "netproto.h" // netproto.cpp: the datagram texts, without the socket
 #include "state.h"
 
 // --- state.cpp: the definitions of state.h ---
@@ -110,55 +111,13 @@ int role_for_args(int argc); // arguments after the program name -> role
 void start_server();
 void connect_server();
 void net_setup(int argc, char **argv, MainVars &m); // the role set-up for 2 or 3 arguments
-void net_quit(MainVars &m);                         // Esc or q in a network role
+void net_quit(MainVars &m); // Esc, q or the window's close in a network role: the marker goes
 // The network block of every pass: the exchange once per new tick, and the frame unless the
 // simulation step of this pass (simulates) draws its own.
 void network_step(MainVars &m, bool simulates);
-void net_linger(); // after a quit: answers the peer's repeats with the marker, then closes
-
-// --- netproto.cpp: the datagram texts, formatted and read without the socket ---
-const int DATAGRAM_SIZE = 512; // every datagram either way is the whole of buf
-const int QUIT_MARKER = -666;  // field 1 of a datagram that ends the match
-// A received value beyond these leaves its variable as it was: far beyond anything the game
-// sends, and near enough that drawing and extrapolating stay inside int and SDL's 16-bit range.
-const double NET_POSITION_LIMIT = 30000.0; // pixels, either sign: paddle centres, ball corners
-const double NET_SPEED_LIMIT = 1000.0;     // pixels per step, either sign
-// Fields 2 to 11 of a state datagram, in their order on the wire.
-struct StateFields {
-    float x[2], y[2], xs[2], ys[2];
-    int scoree, scorep; // the client's points, then the server's
-};
-// When a peer's datagram is overdue, the waiting side sends its own again: after any single
-// loss the server waits for a paddle and the client for a state, so a repeat of either lands
-// where the other side expects that kind. The server repeats soon. The client, once play has
-// begun, waits out the server's normal silences (the second's stand-still after every point, a
-// toggle's message), since a copy that reads one datagram per step and never drops one would
-// keep every early repeat queued for good; before its first state it repeats quickly, to join a
-// server that comes up after it.
-const int SERVER_FIRST_REPEAT_MS = 100;
-const int SERVER_REPEAT_CAP_MS = 1000;
-const int CLIENT_JOIN_REPEAT_MS = 250;
-const int CLIENT_FIRST_REPEAT_MS = 2000;
-const int CLIENT_REPEAT_MS = 1000;
-// How long a side that quit stays to answer its peer's repeats with the marker again: longer
-// than the client's first repeat, so a lost marker still ends the peer normally.
-const int QUIT_LINGER_MS = 3000;
-// How long the side of role waits before its next repeat, repeats already sent in this wait;
-// joined: got_state as the client holds it.
-int repeat_after_ms(int role, int joined, int repeats);
-// Whether the first len bytes of data are the quit marker, read where either side reads field 1.
-int is_quit_marker(const char *data, size_t len);
-// The port argument: leading white space, an optional plus sign and decimal digits that end
-// the text, cut to the number's low 16 bits; 0 when the text is not such a number or the cut
-// leaves port 0.
-int parse_port(const char *text);
-// The state text of paddle pj and f into out (size bytes, NUL always written within them).
-void format_state(char *out, size_t size, int pj, const StateFields &f);
-// The server's reading of a paddle datagram: the first len bytes of data (a NUL may end the
-// text sooner) as a decimal integer into peer_paddle; text without digits reads 0. Returns 1 when
-// it is the quit marker, which is stored like any other value.
-int read_paddle(const char *data, size_t len, float &peer_paddle);
-// The client's reading of a state datagram of len bytes: blank-separated fields into peer_paddle
-// and f, in order; a missing field leaves its variable unchanged, and after a quit marker in
-// field 1 (stored, then 1 returned) nothing further is read.
-int read_state(const char *data, size_t len, float &peer_paddle, StateFields &f);
+// The end of the run after the main loop: a side that quit closes its window and stays up to
+// 3 s to repeat the marker until the peer answers, then closes the socket.
+void net_finish();
+// A failure's way out: one quit marker, if a peer is known, and nothing waited for. The give-up
+// does not call it, since its peer is gone.
+void net_last_marker();

@@ -118,6 +118,9 @@ void run_pass(MainVars &m) {
 void handle_event(const SDL_Event &event, MainVars &m) {
     switch (event.type) {
     case SDL_QUIT:
+        // The window's close, SIGTERM and Ctrl+C: in a network match the other player is told,
+        // as q tells it.
+        if (server != ROLE_NONE) net_quit(m);
         farewell();
         m.done = 1;
         break;

@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: Zlib
 // Network play: the command-line roles, the one UDP socket, quitting, and the lock-step exchange
 // of paddle and state datagrams, one step per new 10 ms tick.
+//
+// However a match ends on one side, the other is told with the quit marker: q and Esc, the
+// window's close, SIGTERM and Ctrl+C (SDL turns both signals into a quit event) send it and
+// stay a moment to make sure it arrived; a failure sends it once on the way out. Only the
+// give-up sends nothing, since its peer is gone. A side that receives the marker answers it once,
+// so the quitting side knows at once that it was heard.
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -15,7 +21,15 @@
 
 void diep(const char *label) {
     perror(label);
+    net_last_marker();
     exit(1);
+}
+
+// Once the peer is known the socket takes datagrams from it alone: the kernel drops every
+// stranger's, which would otherwise cost a read each.
+static void connect_peer() {
+    if (connect(s, reinterpret_cast<sockaddr *>(&si_other), static_cast<socklen_t>(slen)) == -1)
+        diep("connect()");
 }
 
 static void open_socket() {
@@ -40,12 +54,35 @@ void connect_server() {
         fputs("inet_aton() failed\n", stderr);
         exit(1);
     }
+    connect_peer();
+}
+
+// A connected socket reports a peer's closed port ("connection refused", from an ICMP message)
+// on its next send or receive, which then does nothing else. Such a message can be forged or
+// late, and a copy that quit may just have closed: the datagram goes out again, and only the
+// give-up decides that the peer is gone.
+static bool send_once() {
+    return sendto(s, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&si_other),
+                  static_cast<socklen_t>(slen)) != -1;
 }
 
 static void send_buf() {
-    if (sendto(s, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&si_other),
-               static_cast<socklen_t>(slen)) == -1)
-        diep("sendto()");
+    if (send_once()) return;
+    if (errno == ECONNREFUSED && send_once()) return;
+    if (errno != ECONNREFUSED) diep("sendto()");
+}
+
+// Whether the socket is connected to the peer: from the moment the peer is known.
+static bool peer_known() {
+    sockaddr_in peer;
+    socklen_t len = sizeof peer;
+    return s >= 0 && getpeername(s, reinterpret_cast<sockaddr *>(&peer), &len) == 0;
+}
+
+void net_last_marker() {
+    if (!peer_known()) return;
+    snprintf(buf, sizeof buf, "%d", QUIT_MARKER);
+    send_once(); // the game is ending anyway: a failure changes nothing
 }
 
 static void send_number(int value) {
@@ -59,13 +96,15 @@ static void send_number(int value) {
     exit(1);
 }
 
-// One waiting datagram: a peer's goes into buf and its length is returned; a stranger's is
-// dropped (-1) before it touches buf, whose tail goes out again with the next send.
+// One waiting datagram: a peer's goes into buf and its length is returned; a stranger's (one
+// queued before the socket was connected) is dropped (-1) before it touches buf, whose tail
+// goes out again with the next send. A "connection refused" is dropped too (see send_buf).
 static ssize_t take_datagram() {
     char data[sizeof buf];
     sockaddr_in from;
     socklen_t from_len = sizeof from;
     ssize_t got = recvfrom(s, data, sizeof data, 0, reinterpret_cast<sockaddr *>(&from), &from_len);
+    if (got == -1 && errno == ECONNREFUSED) return -1;
     if (got == -1) diep("recvfrom()");
     if (from.sin_family != si_other.sin_family || from.sin_port != si_other.sin_port ||
         from.sin_addr.s_addr != si_other.sin_addr.s_addr)
@@ -107,36 +146,43 @@ static void send_again() {
         send_number(j);
 }
 
-// The next datagram from the peer into buf; returns its length. An overdue answer makes this
-// side send its own datagram again; a peer silent for net_timeout_ms ends the game instead of
-// freezing it. Strangers' datagrams do not move the deadline, so their stream cannot keep this
-// copy waiting for ever.
-static size_t receive_from_peer() {
+// The window's close button, SIGTERM and Ctrl+C all arrive as a quit event.
+static bool quit_requested() {
+    SDL_PumpEvents();
+    SDL_Event event;
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUITMASK) > 0;
+}
+
+// How often a wait for the peer looks for a quit event: the main loop reads none meanwhile.
+const int QUIT_LOOK_MS = 100;
+
+// The next datagram from the peer into buf; returns its length, or -1 when the player asked to
+// quit while waiting. An overdue answer makes this side send its own datagram again; a peer
+// silent for net_timeout_ms ends the game instead of freezing it. Strangers' datagrams do not
+// move the deadline, so their stream cannot keep this copy waiting for ever.
+static ssize_t receive_from_peer() {
     const long long begun = game_ms();
     const long long deadline = begun + net_timeout_ms;
+    const bool client = server == ROLE_CLIENT;
     int repeats = 0;
-    long long repeat_at = begun + repeat_after_ms(server, got_state, repeats);
+    long long repeat_at = begun + repeat_after_ms(client, got_state, repeats);
     for (;;) {
         const long long now = game_ms();
         if (now >= deadline) peer_lost();
         if (now >= repeat_at) {
             send_again();
             repeats++;
-            repeat_at = now + repeat_after_ms(server, got_state, repeats);
+            repeat_at = now + repeat_after_ms(client, got_state, repeats);
         }
-        int n = wait_readable(s, (repeat_at < deadline ? repeat_at : deadline) - now);
+        long long wait = (repeat_at < deadline ? repeat_at : deadline) - now;
+        if (wait > QUIT_LOOK_MS) wait = QUIT_LOOK_MS;
+        int n = wait_readable(s, wait);
         if (n == -1 && errno != EINTR) diep("recvfrom()");
+        if (n <= 0 && quit_requested()) return -1;
         if (n <= 0) continue;
         ssize_t got = take_datagram();
-        if (got >= 0) return newest_from_peer(static_cast<size_t>(got));
+        if (got >= 0) return static_cast<ssize_t>(newest_from_peer(static_cast<size_t>(got)));
     }
-}
-
-// The window's close button and Ctrl+C both arrive as a quit event.
-static bool quit_requested() {
-    SDL_PumpEvents();
-    SDL_Event event;
-    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUITMASK) > 0;
 }
 
 // The client makes itself known with its first datagram, whose text nobody reads. This wait
@@ -156,6 +202,7 @@ static void await_client() {
     socklen_t from_len = sizeof si_other;
     if (recvfrom(s, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&si_other), &from_len) == -1)
         diep("recvfrom()");
+    connect_peer();
 }
 
 // A port the player did not mean would only fail later, or reach someone else's program, so a
@@ -209,33 +256,65 @@ static void close_socket(MainVars &m) {
     m.done = 1;
 }
 
-void net_quit(MainVars &m) {
-    if (s < 0 || quitting) return; // Esc and q in the same pass: the marker has gone already
-    // The server owes the client a receive when sr is 0; taking it keeps the marker where the
-    // client expects its next state.
-    const bool both_quit =
-        server == ROLE_SERVER && sr == 0 && is_quit_marker(buf, receive_from_peer());
+// The peer's marker: answered once, so that a peer still waiting for its marker to be heard
+// stops at once. A marker forged from the peer's address ends this side as before, and the
+// answer now ends the real peer too instead of leaving it to its give-up.
+static void peer_quit(MainVars &m) {
     send_number(QUIT_MARKER);
-    if (both_quit) {
-        close_socket(m); // nobody is left to answer
-        return;
-    }
-    // Whatever the peer sent before the marker reached it is answered by the marker already; a
-    // client that has sent its paddle has one state still to come, unless it is queued here.
+    close_socket(m);
+}
+
+// The marker goes out and the loop ends after this pass; the socket stays for net_finish's
+// linger. Whatever the peer sent before the marker reached it is answered by the marker
+// already; a client that has sent its paddle has one state still to come, unless it is queued
+// here. A queued marker means the peer has quit too: nobody is left to answer.
+static void quit_and_stay(MainVars &m) {
+    send_number(QUIT_MARKER);
     bool queued = false;
-    while (datagram_waiting())
-        queued = take_datagram() >= 0 || queued;
+    while (datagram_waiting()) {
+        const ssize_t got = take_datagram();
+        if (got < 0) continue;
+        if (is_quit_marker(buf, static_cast<size_t>(got))) {
+            close_socket(m);
+            return;
+        }
+        queued = true;
+    }
     owed = server == ROLE_CLIENT && sr == 1 && !queued;
     quitting = 1;
     m.done = 1;
 }
 
-void net_linger() {
-    if (s < 0 || !quitting) return;
-    const long long until = game_ms() + QUIT_LINGER_MS;
+void net_quit(MainVars &m) {
+    if (s < 0 || quitting) return; // Esc and q in the same pass: the marker has gone already
+    if (server == ROLE_SERVER && sr == 0) {
+        // The server owes the client a receive; taking it keeps the marker where the client
+        // expects its next state. A player who quits again while it is overdue leaves at once.
+        const ssize_t len = receive_from_peer();
+        if (len >= 0 && is_quit_marker(buf, static_cast<size_t>(len))) {
+            peer_quit(m); // the client has quit too: the marker is all it needs
+            return;
+        }
+    }
+    quit_and_stay(m);
+}
+
+// The quitting side's stay: the marker goes again on its own timer and for each datagram the
+// peer sends once it should have had it, until the peer's marker comes or the time is up.
+static void stay_for_the_answer() {
+    const long long begun = game_ms();
+    const long long until = begun + QUIT_LINGER_MS;
+    const int timer_repeats = sizeof QUIT_REPEAT_AT_MS / sizeof QUIT_REPEAT_AT_MS[0];
+    int sent = 0; // of the timer's repeats
     for (long long now; (now = game_ms()) < until;) {
-        int n = wait_readable(s, until - now);
+        // What has come is read first: the answer may be there already.
+        const long long repeat_at = sent < timer_repeats ? begun + QUIT_REPEAT_AT_MS[sent] : until;
+        int n = wait_readable(s, repeat_at > now ? repeat_at - now : 0);
         if (n == -1 && errno != EINTR) diep("recvfrom()");
+        if (n == 0 && sent < timer_repeats && game_ms() >= repeat_at) {
+            send_number(QUIT_MARKER);
+            sent++;
+        }
         if (n <= 0) continue;
         ssize_t got = take_datagram();
         if (got < 0) continue;
@@ -243,10 +322,18 @@ void net_linger() {
         if (owed)
             owed = 0;
         else
-            send_number(QUIT_MARKER); // the first marker was lost
+            send_number(QUIT_MARKER); // the marker was lost
     }
     close(s);
     s = -1;
+}
+
+void net_finish() {
+    if (s < 0 || !quitting) return;
+    // The player is done: the window goes now, while the socket stays a moment in case the
+    // marker was lost.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    stay_for_the_answer();
 }
 
 static void store_fields(const StateFields &f) {
@@ -260,25 +347,40 @@ static void store_fields(const StateFields &f) {
     scorep = f.scorep;
 }
 
+// A quit event that came while this side waited for its peer: the window's close as the main
+// loop would have taken it.
+static void quit_while_waiting(MainVars &m) {
+    quit_and_stay(m);
+    farewell();
+}
+
 // sr 0: the client's paddle comes up; sr 1: the server's state goes down. Returns whether a
 // new state came in.
 static bool exchange(MainVars &m) {
     bool new_state = false;
     if (server == ROLE_SERVER && sr == 0) {
-        size_t len = receive_from_peer();
-        if (read_paddle(buf, len, ej[0])) close_socket(m);
+        const ssize_t len = receive_from_peer();
+        if (len < 0) {
+            quit_while_waiting(m);
+            return false;
+        }
+        if (read_paddle(buf, static_cast<size_t>(len), ej[0])) peer_quit(m);
     } else if (server == ROLE_SERVER) {
         send_state();
     } else if (sr == 0) {
         send_number(j);
     } else {
-        size_t len = receive_from_peer();
+        const ssize_t len = receive_from_peer();
+        if (len < 0) {
+            quit_while_waiting(m);
+            return false;
+        }
         StateFields f = current_fields();
-        int quit = read_state(buf, len, ej[0], f);
+        int quit = read_state(buf, static_cast<size_t>(len), ej[0], f);
         store_fields(f);
         got_state = 1;
         new_state = !quit;
-        if (quit) close_socket(m);
+        if (quit) peer_quit(m);
     }
     sr = !sr;
     return new_state;
@@ -302,6 +404,7 @@ void network_step(MainVars &m, bool simulates) {
         // However many ticks have passed, one step: the lock-step never makes ticks up.
         timern = tick;
         new_state = exchange(m);
+        if (quitting) return; // the farewell is on the screen
     }
     if (server == ROLE_SERVER) {
         // A pass that runs the simulation draws and presents its own frame.

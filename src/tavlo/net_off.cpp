@@ -18,4 +18,5 @@ void net_setup(int argc, char **, MainVars &) {
 // No role can be taken, so a network match never runs and there is nothing to end.
 void net_quit(MainVars &) {}
 void network_step(MainVars &, bool) {}
-void net_linger() {}
+void net_finish() {}
+void net_last_marker() {}

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game.h"
+#include "netproto.h"
 
 // Read like every decimal number of the game (leading white space, a sign, digits), except
 // that the digits must end the text ("12x" is more likely a typing slip than port 12) and a
@@ -29,9 +29,9 @@ int parse_port(const char *text) {
     return static_cast<int>(port);
 }
 
-int repeat_after_ms(int role, int joined, int repeats) {
-    if (role == ROLE_CLIENT) {
-        if (!joined) return CLIENT_JOIN_REPEAT_MS;
+int repeat_after_ms(bool client, bool has_state, int repeats) {
+    if (client) {
+        if (!has_state) return CLIENT_JOIN_REPEAT_MS;
         return repeats == 0 ? CLIENT_FIRST_REPEAT_MS : CLIENT_REPEAT_MS;
     }
     const int shift = repeats < 4 ? repeats : 4;
@@ -51,9 +51,9 @@ static void received_text(const char *data, size_t len, char (&text)[DATAGRAM_SI
     text[n] = '\0';
 }
 
-// Leading white space, a sign and digits, as strtol reads them, so every copy of the game reads
-// the same number from the same text; text without digits reads 0, and numbers beyond int
-// saturate instead of overflowing.
+// Leading white space, a sign and digits, as strtol reads them, which is how every copy of the
+// game reads its integers; text without digits reads 0, and numbers beyond int saturate
+// instead of overflowing.
 static int read_int(const char *text) {
     long v = strtol(text, nullptr, 10);
     if (v > INT_MAX) return INT_MAX;

@@ -178,11 +178,6 @@ int tavlo_main(int argc, char **argv) {
     MainVars m;
     startup(argc, argv, m);
     main_loop(m);
-    if (quitting) {
-        // The player is done: the window goes now, while the socket stays a moment in case
-        // the marker was lost.
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        net_linger();
-    }
+    net_finish();
     return 0;
 }

@@ -13,8 +13,8 @@ E2E_PIDS=()
 XVFB_PID=
 WIN_NAME="Tavlo v0.6"
 
-# A game that outlives its test is killed outright: SDL would turn a polite signal into a
-# quit event that a game blocked in a network wait never reads.
+# A game that outlives its test is killed outright: a polite signal is a quit to the game, and
+# a copy in a network match would stay up to 3 s to tell its peer.
 e2e_cleanup() {
     for pid in "${E2E_PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
@@ -101,6 +101,77 @@ e2e_free_udp_port() {
     done
 }
 
+# Starts the tests' impairing relay (tests/relay/udp_relay.cpp, named by UDP_RELAY) from UDP
+# port LISTEN to the server's port SERVER, with its seed fixed and the given options; its pid
+# is left in RELAY_PID.
+e2e_start_relay() {
+    local listen=$1 server=$2
+    shift 2
+    rm -f "$E2E_TMP/relay.stats"
+    "${UDP_RELAY:?UDP_RELAY names the udp_relay helper}" "$listen" "$server" --seed 7 \
+        --stats "$E2E_TMP/relay.stats" "$@" &
+    RELAY_PID=$!
+    E2E_PIDS+=("$RELAY_PID")
+}
+
+# One figure of the statistics line the tests' relay keeps in $E2E_TMP/relay.stats (empty while
+# there is none).
+e2e_relay_stat() {
+    { tr ' ' '\n' <"$E2E_TMP/relay.stats"; } 2>/dev/null | awk -F= -v k="$1" '$1 == k {print $2}'
+}
+
+# Starts a network server on a free UDP port; leaves its pid in SERVER_PID, its port in
+# SERVER_PORT and its window's id in SERVER_WIN. The port is free when it is chosen, but another
+# program may take it before the game binds it, and the game then ends with "bind": it tries
+# again on another.
+e2e_start_server() {
+    for _ in 1 2 3 4 5; do
+        SERVER_PORT=$(e2e_free_udp_port)
+        e2e_launch host "$SERVER_PORT"
+        SERVER_PID=$GAME_PID
+        SERVER_WIN=$(e2e_wait_window "$SERVER_PID") || SERVER_WIN=
+        sleep 0.5 # the window opens before the port is bound
+        if kill -0 "$SERVER_PID" 2>/dev/null; then
+            [ -n "$SERVER_WIN" ] || e2e_fail "the server opened no window"
+            return 0
+        fi
+        e2e_output "$SERVER_PID" | grep -q "^bind: " || e2e_fail "the server ended before its client came"
+    done
+    e2e_fail "no free port found for the server"
+}
+
+# Ends a network match on one side: HOW is q (the key), close (the window manager's close),
+# TERM or INT (the signal; INT is Ctrl+C in a terminal), done to process QUITTER with window
+# WIN. Then both copies must end with status 0, the OTHER one within 2 s of the ending, not by
+# its give-up after 10 s; it reports how long the other took in E2E_OTHER_MS. NAME prefixes
+# the messages.
+e2e_end_match() {
+    local how=$1 quitter=$2 win=$3 other=$4 name=$5 begun
+    case $how in
+    q) e2e_focus "$win" ;;
+    esac
+    begun=$(date +%s%N)
+    case $how in
+    q) xdotool key q ;;
+    close) e2e_close "$win" ;;
+    TERM | INT) kill -"$how" "$quitter" ;;
+    esac
+    e2e_expect_both_end "$quitter" "$other" "$name: $how" "$begun"
+}
+
+# Waits for the QUITTER and then the OTHER copy of a network match to end with status 0; the
+# other must end within 2 s of BEGUN (date +%s%N), or within 15 s when BEGUN is not given.
+e2e_expect_both_end() {
+    local quitter=$1 other=$2 name=$3 begun=${4:-}
+    e2e_wait_exit "$other" 15
+    E2E_OTHER_MS=$((($(date +%s%N) - ${begun:-$(date +%s%N)}) / 1000000))
+    [ "$E2E_STATUS" = 0 ] || e2e_fail "$name: the other copy's exit status $E2E_STATUS"
+    e2e_wait_exit "$quitter" 15
+    [ "$E2E_STATUS" = 0 ] || e2e_fail "$name: the quitting copy's exit status $E2E_STATUS"
+    [ -z "$begun" ] || [ "$E2E_OTHER_MS" -le 2000 ] ||
+        e2e_fail "$name: the other copy took $E2E_OTHER_MS ms to end"
+}
+
 # Starts the game with the given arguments; its pid is left in GAME_PID and its console
 # output in $E2E_TMP/game.<pid>.out.
 # The subshell names the file after its own pid, which exec hands on to the game: a rename
@@ -168,8 +239,10 @@ e2e_close() { "${WM_CLOSE:?WM_CLOSE names the wm_close helper}" "$1"; }
 e2e_wait_exit() {
     local pid=$1 secs=$2 state
     for _ in $(seq $((secs * 10))); do
-        state=$(ps -o stat= -p "$pid" 2>/dev/null)
-        if [ -z "$state" ] || [[ $state == Z* ]]; then
+        # Read without a fork, so that the moment of the end is seen within the 0.1 s.
+        state=
+        read -r _ _ state _ 2>/dev/null <"/proc/$pid/stat"
+        if [ -z "$state" ] || [ "$state" = Z ]; then
             wait "$pid"
             E2E_STATUS=$?
             return 0

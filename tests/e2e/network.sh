@@ -7,24 +7,12 @@ set -u
 source "$(dirname "$0")/lib.sh"
 e2e_start_x
 
-# A free port, found by trying: a server whose port is taken ends at once with "bind".
-server_pid=
-for _ in 1 2 3 4 5; do
-    port=$((20000 + RANDOM % 40000))
-    e2e_launch host "$port"
-    server_pid=$GAME_PID
-    server_win=$(e2e_wait_window "$server_pid") || true
-    sleep 0.5
-    kill -0 "$server_pid" 2>/dev/null && break
-    e2e_output "$server_pid" | grep -q "^bind: " || e2e_fail "the server ended before its client came"
-    server_pid=
-done
-[ -n "$server_pid" ] || e2e_fail "no free port found for the server"
-[ -n "$server_win" ] || e2e_fail "the server opened no window"
+e2e_start_server
+server_pid=$SERVER_PID
 # Out of the client's way: only the client's picture is sampled.
-xdotool windowmove "$server_win" 700 500
+xdotool windowmove "$SERVER_WIN" 700 500
 
-e2e_launch join 127.0.0.1 "$port"
+e2e_launch join 127.0.0.1 "$SERVER_PORT"
 client_pid=$GAME_PID
 client_win=$(e2e_wait_window "$client_pid") || e2e_fail "the client opened no window"
 xdotool windowmove "$client_win" 0 0
@@ -74,8 +62,5 @@ for _ in $(seq 20); do
 done
 xdotool search --all --pid "$client_pid" --name "^$WIN_NAME\$" >/dev/null 2>&1 &&
     e2e_fail "the client's window stayed up after q"
-e2e_wait_exit "$client_pid" 10
-[ "$E2E_STATUS" = 0 ] || e2e_fail "client exit status $E2E_STATUS after q"
-e2e_wait_exit "$server_pid" 10
-[ "$E2E_STATUS" = 0 ] || e2e_fail "server exit status $E2E_STATUS after the client's q"
+e2e_expect_both_end "$client_pid" "$server_pid" "q on the client"
 echo "ok"

@@ -4,27 +4,21 @@
 # relay (tests/relay/udp_relay.cpp), which loses, delays, duplicates or reorders datagrams. The
 # client starts first and must join once the server comes up; after CELL_SECONDS of play both
 # still play (states arriving, the score moving), and q on the client ends both with status 0,
-# also where the quit marker itself may be lost.
+# the server within 2 s, also where the quit marker itself may be lost.
 set -u
 source "$(dirname "$0")/lib.sh"
-RELAY=${UDP_RELAY:?UDP_RELAY names the udp_relay helper}
+: "${UDP_RELAY:?UDP_RELAY names the udp_relay helper}"
 CELL_SECONDS=${CELL_SECONDS:-30}
 e2e_start_x
-
-# One figure of the relay's statistics line.
-stat_of() { tr ' ' '\n' <"$E2E_TMP/relay.stats" | awk -F= -v k="$1" '$1 == k {print $2}'; }
 
 # play_cell NAME RELAY-OPTION...
 play_cell() {
     local name=$1
     shift
-    local relay_port server_port relay_pid client_pid server_pid client_win server_win
+    local relay_port server_port client_pid server_pid client_win server_win
     relay_port=$(e2e_free_udp_port)
     server_port=$(e2e_free_udp_port)
-    rm -f "$E2E_TMP/relay.stats"
-    "$RELAY" "$relay_port" "$server_port" --seed 7 --stats "$E2E_TMP/relay.stats" "$@" &
-    relay_pid=$!
-    E2E_PIDS+=("$relay_pid")
+    e2e_start_relay "$relay_port" "$server_port" "$@"
 
     e2e_launch join 127.0.0.1 "$relay_port"
     client_pid=$GAME_PID
@@ -40,11 +34,11 @@ play_cell() {
     # Half the cell to settle, then the second half must see states and points.
     sleep $((CELL_SECONDS / 2))
     local states_mid score_mid states_end score_end
-    states_mid=$(stat_of s2c_out)
-    score_mid=$(stat_of score)
+    states_mid=$(e2e_relay_stat s2c_out)
+    score_mid=$(e2e_relay_stat score)
     sleep $((CELL_SECONDS - CELL_SECONDS / 2))
-    states_end=$(stat_of s2c_out)
-    score_end=$(stat_of score)
+    states_end=$(e2e_relay_stat s2c_out)
+    score_end=$(e2e_relay_stat score)
     kill -0 "$server_pid" 2>/dev/null || e2e_fail "$name: the server ended during play"
     kill -0 "$client_pid" 2>/dev/null || e2e_fail "$name: the client ended during play"
     echo "$name: $(cat "$E2E_TMP/relay.stats")"
@@ -54,14 +48,9 @@ play_cell() {
         e2e_fail "$name: states stopped arriving ($states_mid, then $states_end)"
     [ "$score_end" -gt "$score_mid" ] || e2e_fail "$name: the score stood still at $score_mid"
 
-    e2e_focus "$client_win"
-    e2e_key q
-    e2e_wait_exit "$client_pid" 15
-    [ "$E2E_STATUS" = 0 ] || e2e_fail "$name: client exit status $E2E_STATUS after q"
-    e2e_wait_exit "$server_pid" 15
-    [ "$E2E_STATUS" = 0 ] || e2e_fail "$name: server exit status $E2E_STATUS after the client's q"
-    kill "$relay_pid"
-    wait "$relay_pid" 2>/dev/null
+    e2e_end_match q "$client_pid" "$client_win" "$server_pid" "$name"
+    kill "$RELAY_PID"
+    wait "$RELAY_PID" 2>/dev/null
 }
 
 play_cell "5% loss, 25 ms delay, 20% jitter" --loss 5 --delay 25 --jitter 5

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game.h"
+#include "netproto.h"
 
 static void check_position(float v) {
     if (!(std::fabs(v) <= NET_POSITION_LIMIT)) abort();

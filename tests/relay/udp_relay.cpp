@@ -6,18 +6,25 @@
 // counts what it did.
 //
 //   udp_relay LISTEN-PORT SERVER-PORT [--loss PCT] [--delay MS] [--jitter MS]
-//             [--duplicate PCT] [--reorder PCT] [--seed N] [--stats FILE]
+//             [--duplicate PCT] [--reorder PCT] [--drop-quits N] [--flood] [--seed N]
+//             [--stats FILE]
 //
+// --drop-quits loses the first N quit markers, whichever way they go, on top of the rest.
+// --flood sends a stranger's state datagrams to the server's port as fast as it can, from a
+// socket of its own on a thread of its own, from the server's first answer (before that the
+// server would take the stranger for its client) for as long as the relay runs.
 // A reordered datagram skips the delay and so overtakes those before it (as netem does; with
 // no delay nothing is reordered). The statistics file is rewritten every 200 ms with one line
 // of name=value pairs: per direction (c2s, s2c) the datagrams taken in, sent out, lost,
 // duplicated and reordered; the server's state datagrams seen, and the last score in them
-// (both players' points added). SIGINT or SIGTERM writes it once more and ends the relay.
+// (both players' points added); the quit markers lost by --drop-quits. SIGINT or SIGTERM writes it
+// once more and ends the relay.
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -26,14 +33,24 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "loopback.h"
 
 namespace {
 
 struct Impairment {
     double loss = 0, duplicate = 0, reorder = 0; // percent
     double delay_ms = 0, jitter_ms = 0;
+    long drop_quits = 0;
 };
+
+// Whether a datagram's text reads as the quit marker where either side reads it, field 1.
+bool quit_marker(const char *data, size_t len) {
+    const std::string text(data, strnlen(data, len));
+    return strtol(text.c_str(), nullptr, 10) == -666;
+}
 
 struct Counts {
     long in = 0, out = 0, lost = 0, duplicated = 0, reordered = 0;
@@ -53,14 +70,6 @@ double now_ms() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-sockaddr_in loopback(int port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
-
 int udp_socket(int port) {
     int fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     sockaddr_in at = loopback(port);
@@ -73,7 +82,8 @@ int udp_socket(int port) {
 
 [[noreturn]] void usage() {
     fputs("usage: udp_relay LISTEN-PORT SERVER-PORT [--loss PCT] [--delay MS] [--jitter MS]\n"
-          "                 [--duplicate PCT] [--reorder PCT] [--seed N] [--stats FILE]\n",
+          "                 [--duplicate PCT] [--reorder PCT] [--drop-quits N] [--flood]\n"
+          "                 [--seed N] [--stats FILE]\n",
           stderr);
     exit(2);
 }
@@ -87,9 +97,15 @@ int main(int argc, char **argv) {
     Impairment imp;
     unsigned seed = 1;
     const char *stats_path = nullptr;
+    bool flood = false;
     for (int i = 3; i < argc; i += 2) {
-        if (i + 1 >= argc) usage();
         const std::string opt = argv[i];
+        if (opt == "--flood") {
+            flood = true;
+            i--; // no value
+            continue;
+        }
+        if (i + 1 >= argc) usage();
         const char *val = argv[i + 1];
         if (opt == "--loss")
             imp.loss = atof(val);
@@ -101,6 +117,8 @@ int main(int argc, char **argv) {
             imp.duplicate = atof(val);
         else if (opt == "--reorder")
             imp.reorder = atof(val);
+        else if (opt == "--drop-quits")
+            imp.drop_quits = atol(val);
         else if (opt == "--seed")
             seed = static_cast<unsigned>(strtoul(val, nullptr, 10));
         else if (opt == "--stats")
@@ -115,6 +133,20 @@ int main(int argc, char **argv) {
     const int client_side = udp_socket(listen_port);
     const int server_side = udp_socket(0); // one fixed source port for the whole run
     const sockaddr_in server = loopback(server_port);
+    std::thread stranger;
+    std::atomic<bool> server_answered{false};
+    if (flood)
+        stranger = std::thread([&server, &server_answered] {
+            while (!stopping && !server_answered)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const int fd = udp_socket(0);
+            char data[512] = "300 1.000000 1.000000 1.000000 1.000000 1.000000 1.000000 "
+                             "1.000000 1.000000 0 0";
+            while (!stopping)
+                sendto(fd, data, sizeof data, 0, reinterpret_cast<const sockaddr *>(&server),
+                       sizeof server);
+            close(fd);
+        });
     sockaddr_in client{};
     bool client_known = false;
 
@@ -123,7 +155,7 @@ int main(int argc, char **argv) {
     // Datagrams waiting for their time; equal times leave in the order they came.
     std::multimap<double, Pending> queue;
     Counts counts[2];
-    long states = 0, score = -1;
+    long states = 0, score = -1, quits_dropped = 0;
     const double started = now_ms();
     double stats_due = started;
 
@@ -138,7 +170,7 @@ int main(int argc, char **argv) {
             fprintf(f, " %s_in=%ld %s_out=%ld %s_lost=%ld %s_dup=%ld %s_reord=%ld", names[d],
                     counts[d].in, names[d], counts[d].out, names[d], counts[d].lost, names[d],
                     counts[d].duplicated, names[d], counts[d].reordered);
-        fprintf(f, " states=%ld score=%ld\n", states, score);
+        fprintf(f, " states=%ld score=%ld quits_dropped=%ld\n", states, score, quits_dropped);
         fclose(f);
         rename(tmp.c_str(), stats_path);
     };
@@ -147,6 +179,11 @@ int main(int argc, char **argv) {
     auto take = [&](Direction dir, const char *data, size_t len) {
         Counts &c = counts[dir];
         c.in++;
+        if (quits_dropped < imp.drop_quits && quit_marker(data, len)) {
+            quits_dropped++;
+            c.lost++;
+            return;
+        }
         if (percent(rng) < imp.loss) {
             c.lost++;
             return;
@@ -204,6 +241,7 @@ int main(int argc, char **argv) {
             ssize_t n = recvfrom(server_side, data, sizeof data - 1, 0,
                                  reinterpret_cast<sockaddr *>(&from), &from_len);
             if (n >= 0 && client_known && from.sin_port == server.sin_port) {
+                server_answered = true;
                 data[n] = '\0';
                 long paddle, scoree, scorep;
                 if (sscanf(data, "%ld %*f %*f %*f %*f %*f %*f %*f %*f %ld %ld", &paddle, &scoree,
@@ -216,5 +254,6 @@ int main(int argc, char **argv) {
         }
     }
     write_stats();
+    if (stranger.joinable()) stranger.join();
     return 0;
 }

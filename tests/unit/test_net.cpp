@@ -9,106 +9,24 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "net_peer.h"
 #include "test_support.h"
 
 namespace {
-
-// A UDP socket of the test on 127.0.0.1, its port chosen by the system.
-struct Peer {
-    int fd = -1;
-    sockaddr_in addr{};
-    explicit Peer(int port = 0) {
-        fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(port));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    }
-    ~Peer() { close(fd); }
-    int port() const { return ntohs(addr.sin_port); }
-};
-
-sockaddr_in loopback(int port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
-
-// A port nothing listens on at the moment.
-int free_port() {
-    return Peer().port();
-}
-
-bool same_address(const sockaddr_in &a, const sockaddr_in &b) {
-    return a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
-}
-
-// A full-size datagram as the game sends them: the text, its NUL, then filler.
-void send_text(const Peer &from, const sockaddr_in &to, const std::string &text) {
-    std::vector<char> data(DATAGRAM_SIZE, 'Z');
-    memcpy(data.data(), text.c_str(), text.size() + 1);
-    ASSERT_EQ(sendto(from.fd, data.data(), data.size(), 0, reinterpret_cast<const sockaddr *>(&to),
-                     sizeof to),
-              ssize_t(data.size()));
-}
-
-struct Datagram {
-    std::string text; // up to the first NUL
-    ssize_t len = -1;
-    sockaddr_in from{};
-};
-
-// The next datagram to the peer, waiting at most wait_ms; len stays -1 when none came.
-Datagram receive(const Peer &p, int wait_ms = 3000) {
-    Datagram d;
-    pollfd ready = {p.fd, POLLIN, 0};
-    if (poll(&ready, 1, wait_ms) != 1) return d;
-    char data[DATAGRAM_SIZE + 64];
-    socklen_t len = sizeof d.from;
-    d.len = recvfrom(p.fd, data, sizeof data, 0, reinterpret_cast<sockaddr *>(&d.from), &len);
-    if (d.len > 0) d.text.assign(data, strnlen(data, static_cast<size_t>(d.len)));
-    return d;
-}
-
-// Loopback delivers a datagram before sendto returns, so a short look suffices for "nothing".
-bool nothing_arrives(const Peer &p) {
-    return receive(p, 100).len == -1;
-}
-
-// Whether some socket is bound to the wildcard address at this port, as the server binds.
-bool bound(int port) {
-    std::ifstream table("/proc/net/udp");
-    char wanted[32];
-    snprintf(wanted, sizeof wanted, " 00000000:%04X ", port);
-    for (std::string line; std::getline(table, line);)
-        if (line.find(wanted) != std::string::npos) return true;
-    return false;
-}
-
-// Sends the client's first datagram as soon as the server has bound its port, so that the
-// server's untimed first wait always ends. Gives up after 5 s.
-std::thread announce_when_bound(const Peer &client, int port) {
-    return std::thread([&client, port] {
-        for (int i = 0; i < 500 && !bound(port); i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        send_text(client, loopback(port), "0");
-    });
-}
 
 // Waits up to 20 s for a child to end and gives its exit status; kills it after that.
 int child_status(pid_t pid) {
@@ -121,6 +39,13 @@ int child_status(pid_t pid) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return -1;
+}
+
+// The window's close, SIGTERM or Ctrl+C, as SDL hands them on.
+void push_quit() {
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
 }
 
 // The game's drawing and the helper threads of these tests make fork() without exec unsafe
@@ -143,34 +68,30 @@ class Net : public NetDeath {
         timern2 = timern2 + 1;
         network_step(m, simulation_runs(m));
     }
-    // This process as the client of the test's peer srv; returns the client's address.
-    sockaddr_in start_client(const Peer &srv, const std::string &port_text) {
-        std::string port = port_text;
-        const char *argv[] = {"tavlo", "join", "127.0.0.1", port.c_str(), nullptr};
-        net_setup(4, const_cast<char **>(argv), m);
-        Datagram first = receive(srv);
-        EXPECT_EQ(first.len, DATAGRAM_SIZE);
-        EXPECT_EQ(first.text, "0");
-        return first.from;
+    // A fresh start in role against the test's peer; returns the game's address, where the peer
+    // sends.
+    sockaddr_in start_as(int role, const Peer &peer) {
+        reset_state();
+        m = MainVars();
+        if (role == ROLE_CLIENT) return start_client(m, peer, std::to_string(peer.port()));
+        start_server_for(m, peer);
+        return loopback(PORT);
     }
     // This process as the client of srv, with state as the first state it took.
     sockaddr_in client_with_state(const Peer &srv, const std::string &state) {
-        sockaddr_in client = start_client(srv, std::to_string(srv.port()));
+        sockaddr_in client = start_client(m, srv, std::to_string(srv.port()));
         tick_step(); // the paddle goes up
         receive(srv);
         send_text(srv, client, state);
         tick_step();
         return client;
     }
-    // This process as a server for the test's peer cli.
-    void start_server_for(const Peer &cli) {
-        int port = free_port();
-        std::string port_text = std::to_string(port);
-        const char *argv[] = {"tavlo", "host", port_text.c_str(), nullptr};
-        std::thread announce = announce_when_bound(cli, port);
-        net_setup(3, const_cast<char **>(argv), m);
-        announce.join();
-        EXPECT_EQ(PORT, port);
+    // The end of the run, which closes a quitting side's window; the tests' window comes back.
+    void finish() {
+        net_finish();
+        if (SDL_WasInit(SDL_INIT_VIDEO)) return;
+        screen = nullptr;
+        boot_game();
     }
     MainVars m;
 };
@@ -197,7 +118,7 @@ TEST(NetRole, FollowsArgumentCount) {
 TEST_F(Net, ClientJoinsAndWaitsForTheFirstState) {
     Peer srv;
     // A port beyond 16 bits is cut to them: this one reaches srv.
-    sockaddr_in me = start_client(srv, std::to_string(srv.port() + 3 * 65536));
+    sockaddr_in me = start_client(m, srv, std::to_string(srv.port() + 3 * 65536));
     EXPECT_EQ(me.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
     EXPECT_EQ(server, ROLE_CLIENT);
     EXPECT_EQ(PORT, srv.port());
@@ -228,7 +149,7 @@ TEST_F(Net, ClientJoinsAndWaitsForTheFirstState) {
 
 TEST_F(Net, ClientFollowsTheServerAndIgnoresStrangers) {
     Peer srv, stranger;
-    sockaddr_in client = start_client(srv, std::to_string(srv.port()));
+    sockaddr_in client = start_client(m, srv, std::to_string(srv.port()));
     for (int k = 0; k < 300; k++) {
         j = 37 + k;
         tick_step(); // the paddle goes up
@@ -274,52 +195,9 @@ TEST_F(Net, ClientStopsExtrapolatingOnZeroSpeed) {
     EXPECT_TRUE(screen_untouched());
 }
 
-TEST_F(Net, ClientQuitsWithOneMarker) {
-    for (int owes_state : {0, 1}) {
-        SCOPED_TRACE(owes_state);
-        reset_state();
-        m = MainVars();
-        Peer srv;
-        start_client(srv, std::to_string(srv.port()));
-        if (owes_state) {
-            tick_step();
-            receive(srv);
-        }
-        net_quit(m);
-        net_quit(m); // Esc and q in the same pass
-        EXPECT_EQ(receive(srv).text, "-666");
-        EXPECT_EQ(m.done, 1);
-        EXPECT_EQ(quitting, 1);
-        // The rest of the pass, and any later one, exchanges nothing; with nothing more from
-        // the server, the socket closes after its linger without another datagram.
-        tick_step();
-        tick_step();
-        net_linger();
-        EXPECT_LT(s, 0);
-        EXPECT_TRUE(nothing_arrives(srv));
-    }
-}
-
-TEST_F(Net, ClientTakesTheServersQuitMarker) {
-    Peer srv;
-    sockaddr_in client = start_client(srv, std::to_string(srv.port()));
-    tick_step();
-    receive(srv);
-    send_text(srv, client, "-666 5 5 5 5 5 5 5 5 5 5");
-    paint_screen();
-    tick_step();
-    EXPECT_EQ(m.done, 1);
-    EXPECT_LT(s, 0);
-    EXPECT_EQ(x[0], 0); // no field behind the marker is read
-    EXPECT_EQ(scoree, 0);
-    EXPECT_FALSE(screen_untouched()); // the rest of the pass runs as usual
-    tick_step();
-    EXPECT_TRUE(nothing_arrives(srv));
-}
-
 TEST_F(Net, ServerWaitsForItsClientAndSendsTheState) {
     Peer cli, stranger;
-    start_server_for(cli);
+    start_server_for(m, cli);
     EXPECT_EQ(server, ROLE_SERVER);
     EXPECT_EQ(mode, MODE_NETWORK);
     EXPECT_EQ(m.running, 1);
@@ -346,9 +224,9 @@ TEST_F(Net, ServerWaitsForItsClientAndSendsTheState) {
         ASSERT_EQ(down.len, DATAGRAM_SIZE);
         ASSERT_TRUE(same_address(down.from, srv));
         StateFields got = {};
-        float peer_paddle = 0;
-        ASSERT_EQ(read_state(down.text.c_str(), down.text.size() + 1, peer_paddle, got), 0);
-        ASSERT_EQ(peer_paddle, j);
+        float server_paddle = 0;
+        ASSERT_EQ(read_state(down.text.c_str(), down.text.size() + 1, server_paddle, got), 0);
+        ASSERT_EQ(server_paddle, j);
         ASSERT_EQ(got.x[0], x[0]);
         ASSERT_EQ(sr, 0);
     }
@@ -365,55 +243,89 @@ TEST_F(Net, ServerWaitsForItsClientAndSendsTheState) {
                                  "3.000000 1.250000 -1.000000 1 3");
 }
 
-TEST_F(Net, ServerQuitTakesTheOwedPaddleFirst) {
-    Peer cli;
-    start_server_for(cli);
-    const sockaddr_in srv = loopback(PORT);
-    // sr is 0: the client's paddle is owed. It is taken before the marker goes out, so the
-    // marker arrives where the client waits for a state.
-    send_text(cli, srv, "250");
-    net_quit(m);
-    net_quit(m);
-    EXPECT_EQ(receive(cli).text, "-666");
-    EXPECT_EQ(m.done, 1);
-    tick_step();
-    EXPECT_TRUE(nothing_arrives(cli));
+// Either side quits (Esc and q in the same pass), or takes the other's marker: one marker goes
+// out at once, the quitter's or the answer to the peer's, and the loop ends after this pass. A
+// side that took a marker closes at once; a quitter keeps its socket for net_finish unless the
+// peer has quit too. Later passes exchange nothing.
+namespace {
+
+struct QuitCase {
+    const char *name;
+    int role;
+    int step_first;     // client: its paddle went up; server: the client's paddle came up
+    const char *queued; // from the peer before this side acts, or none
+    int quits;          // this side quits; else a tick takes what is queued
+    int closed;         // the socket is closed after this pass
+    int drawn;          // the pass drew the play field
+};
+
+const QuitCase QUIT_CASES[] = {
+    {"client quits", ROLE_CLIENT, 0, nullptr, 1, 0, 0},
+    {"client quits owing a state", ROLE_CLIENT, 1, nullptr, 1, 0, 0},
+    // The fields behind the marker are not read; the rest of the pass runs as usual.
+    {"client takes the server's marker", ROLE_CLIENT, 1, "-666 5 5 5 5 5 5 5 5 5 5", 0, 1, 1},
+    // The owed paddle is taken before the marker goes out, so the marker arrives where the
+    // client waits for a state.
+    {"server quits owing a receive", ROLE_SERVER, 0, "250", 1, 0, 0},
+    {"server quits, the owed datagram the client's marker", ROLE_SERVER, 0, "-666", 1, 1, 0},
+    // Nothing owed: no receive, which would wait for the give-up here.
+    {"server quits after taking the paddle", ROLE_SERVER, 1, nullptr, 1, 0, 0},
+    {"server takes the client's marker", ROLE_SERVER, 0, "-666", 0, 1, 0},
+};
+
+class NetQuit : public Net, public ::testing::WithParamInterface<QuitCase> {};
+
+// A row's name as a test name: its words run together, each capitalised.
+std::string case_name(const ::testing::TestParamInfo<QuitCase> &info) {
+    std::string out;
+    bool word_start = true;
+    for (const char *c = info.param.name; *c; c++) {
+        if (!isalnum(static_cast<unsigned char>(*c))) {
+            word_start = *c == ' ';
+            continue;
+        }
+        out += word_start ? static_cast<char>(toupper(static_cast<unsigned char>(*c))) : *c;
+        word_start = false;
+    }
+    return out;
 }
 
-TEST_F(Net, ServerQuitMeetingTheClientsQuitClosesAtOnce) {
-    Peer cli;
-    start_server_for(cli);
-    // The owed datagram is the client's own marker: the client has gone, nobody needs a repeat.
-    send_text(cli, loopback(PORT), "-666");
-    net_quit(m);
-    EXPECT_EQ(receive(cli).text, "-666");
+} // namespace
+
+TEST_P(NetQuit, OneMarkerGoesOutAndTheMatchEnds) {
+    const QuitCase &c = GetParam();
+    Peer peer;
+    const sockaddr_in game = start_as(c.role, peer);
+    if (c.step_first && c.role == ROLE_CLIENT) {
+        tick_step();
+        receive(peer);
+    } else if (c.step_first) {
+        send_text(peer, game, "250");
+        tick_step();
+        ASSERT_EQ(sr, 1);
+    }
+    if (c.queued) send_text(peer, game, c.queued);
+    paint_screen();
+    if (c.quits) {
+        net_quit(m);
+        net_quit(m);
+    } else {
+        tick_step();
+    }
+    EXPECT_EQ(receive(peer).text, "-666");
     EXPECT_EQ(m.done, 1);
-    EXPECT_LT(s, 0);
+    EXPECT_EQ(s < 0, c.closed == 1);
+    EXPECT_EQ(quitting, c.closed ? 0 : 1);
+    EXPECT_EQ(!screen_untouched(), c.drawn == 1);
+    if (c.role == ROLE_CLIENT) {
+        EXPECT_EQ(x[0], 0) << "no state was taken";
+    }
+    tick_step();
+    tick_step();
+    EXPECT_TRUE(nothing_arrives(peer));
 }
 
-TEST_F(Net, ServerQuitAfterTakingThePaddleSendsAtOnce) {
-    Peer cli;
-    start_server_for(cli);
-    send_text(cli, loopback(PORT), "250");
-    tick_step();
-    ASSERT_EQ(sr, 1);
-    net_quit(m); // nothing is owed: no receive, which would wait for the time-out here
-    EXPECT_EQ(receive(cli).text, "-666");
-    EXPECT_EQ(m.done, 1);
-    EXPECT_TRUE(nothing_arrives(cli));
-}
-
-TEST_F(Net, ServerTakesTheClientsQuitMarker) {
-    Peer cli;
-    start_server_for(cli);
-    send_text(cli, loopback(PORT), "-666");
-    tick_step();
-    EXPECT_EQ(m.done, 1);
-    EXPECT_LT(s, 0);
-    tick_step();
-    tick_step();
-    EXPECT_TRUE(nothing_arrives(cli));
-}
+INSTANTIATE_TEST_SUITE_P(Quits, NetQuit, ::testing::ValuesIn(QUIT_CASES), case_name);
 
 TEST_F(NetDeath, BadPortEndsBeforeAnySocket) {
     for (const char *port : {"abc", "", "12x", "-5", "0", "65536", "131072"}) {
@@ -436,9 +348,7 @@ TEST_F(NetDeath, AServerWaitingForItsClientEndsOnAQuitRequest) {
     std::string port = std::to_string(free_port());
     const char *argv[] = {"tavlo", "host", port.c_str(), nullptr};
     MainVars m;
-    SDL_Event quit;
-    quit.type = SDL_QUIT;
-    EXPECT_EXIT((SDL_PushEvent(&quit), net_setup(3, const_cast<char **>(argv), m), exit(3)),
+    EXPECT_EXIT((push_quit(), net_setup(3, const_cast<char **>(argv), m), exit(3)),
                 ::testing::ExitedWithCode(0), "");
 }
 
@@ -472,22 +382,114 @@ const char *const SILENCE = "^recvfrom\\(\\): no datagram from the other player 
 
 TEST_F(Net, SilentServerEndsTheClient) {
     Peer srv;
-    start_client(srv, std::to_string(srv.port()));
+    start_client(m, srv, std::to_string(srv.port()));
     tick_step();
     EXPECT_EXIT(tick_step(), ::testing::ExitedWithCode(1), SILENCE);
 }
 
 TEST_F(Net, SilentClientEndsTheServer) {
     Peer cli;
-    start_server_for(cli);
+    start_server_for(m, cli);
     EXPECT_EXIT(tick_step(), ::testing::ExitedWithCode(1), SILENCE);
     // Quitting while the client's paddle is owed waits for it too.
     EXPECT_EXIT(net_quit(m), ::testing::ExitedWithCode(1), SILENCE);
 }
 
+// The window's close, SIGTERM and Ctrl+C all reach the game as a quit event. In a network
+// match it tells the other player as q does, shows the farewell, and the side then stays to
+// make sure the marker arrived; the peer's answer ends the stay.
+TEST_F(Net, TheWindowsCloseTellsTheOtherPlayer) {
+    for (int role : {ROLE_CLIENT, ROLE_SERVER}) {
+        SCOPED_TRACE(role == ROLE_SERVER ? "server" : "client");
+        Peer peer;
+        const sockaddr_in game = start_as(role, peer);
+        if (role == ROLE_SERVER) send_text(peer, game, "250"); // the paddle the server owes
+        push_quit();
+        keep_presents = true;
+        run_pass(m);
+        keep_presents = false;
+        EXPECT_EQ(receive(peer).text, "-666");
+        EXPECT_EQ(m.done, 1);
+        EXPECT_EQ(quitting, 1);
+        EXPECT_FALSE(presents.empty()) << "the farewell";
+        send_text(peer, game, "-666");
+        const long long before = game_ms();
+        finish();
+        EXPECT_LT(game_ms() - before, 100) << "the answer ended the stay";
+        EXPECT_TRUE(nothing_arrives(peer));
+    }
+}
+
+// The main loop reads no events while this side waits for its peer: the wait looks for a quit
+// event itself, so the player need not wait for the give-up. The marker goes out at once.
+TEST_F(Net, AQuitEventEndsAWaitForThePeer) {
+    for (int role : {ROLE_CLIENT, ROLE_SERVER}) {
+        SCOPED_TRACE(role == ROLE_SERVER ? "server waiting for a paddle" : "client waiting");
+        Peer peer;
+        start_as(role, peer);
+        if (role == ROLE_CLIENT) {
+            tick_step(); // the paddle goes up; the next step waits for a state
+            receive(peer);
+        }
+        push_quit();
+        const long long before = game_ms();
+        tick_step();
+        EXPECT_LE(game_ms() - before, 100);
+        EXPECT_EQ(drain(peer), std::vector<std::string>{"-666"});
+        EXPECT_EQ(m.done, 1);
+        EXPECT_EQ(quitting, 1);
+        EXPECT_EQ(owed, role == ROLE_CLIENT) << "the state for the last paddle may still come";
+    }
+}
+
+// A failure's way out sends one marker, waiting for nothing; before the peer is known there is
+// nobody to send it to.
+TEST_F(Net, AFailureSendsOneMarkerOnItsWayOut) {
+    Peer peer;
+    start_client(m, peer, std::to_string(peer.port()));
+    net_last_marker();
+    EXPECT_EQ(drain(peer), std::vector<std::string>{"-666"});
+
+    close(s);
+    reset_state();
+    PORT = free_port();
+    start_server(); // still waiting for its client's first datagram
+    si_other = peer.addr;
+    net_last_marker();
+    EXPECT_TRUE(nothing_arrives(peer));
+    close(s);
+}
+
+// Once the peer is known, a stranger's datagram never reaches the game's socket: the kernel
+// drops it, so a flood of them costs the game nothing.
+TEST_F(Net, StrangersNeverReachTheSocket) {
+    for (int role : {ROLE_CLIENT, ROLE_SERVER}) {
+        SCOPED_TRACE(role == ROLE_SERVER ? "server" : "client");
+        Peer peer, stranger;
+        const sockaddr_in game = start_as(role, peer);
+        for (int k = 0; k < 100; k++)
+            send_text(stranger, game, "200 1 1 1 1 1 1 1 1 1 1");
+        pollfd ready = {s, POLLIN, 0};
+        EXPECT_EQ(poll(&ready, 1, 0), 0);
+        send_text(peer, game, "200 1 1 1 1 1 1 1 1 1 1");
+        EXPECT_EQ(poll(&ready, 1, 0), 1);
+        close(s);
+    }
+}
+
+// A peer's closed port comes back as "connection refused", which an ICMP message can forge or
+// bring late: it is no reason to end at once, only the give-up ends the game.
+TEST_F(Net, ARefusedConnectionWaitsForTheGiveUp) {
+    auto srv = std::make_unique<Peer>();
+    start_client(m, *srv, std::to_string(srv->port()));
+    srv.reset();
+    tick_step(); // the paddle goes to a closed port
+    EXPECT_EXIT(tick_step(), ::testing::ExitedWithCode(1), SILENCE);
+}
+
 TEST_F(Net, StrangersDoNotKeepTheClientWaiting) {
     Peer srv, stranger;
-    sockaddr_in client = start_client(srv, std::to_string(srv.port()));
+    sockaddr_in client = start_client(m, srv, std::to_string(srv.port()));
     tick_step();
     // The stream runs in real time, and so must the client's clock.
     frozen_ms = -1;
@@ -590,14 +592,6 @@ TEST_F(Net, TwoCopiesPlayAMatch) {
 
 namespace {
 
-// Every datagram queued at the peer, oldest first.
-std::vector<std::string> drain(const Peer &p) {
-    std::vector<std::string> texts;
-    for (Datagram d; (d = receive(p, 0)).len >= 0;)
-        texts.push_back(d.text);
-    return texts;
-}
-
 // Runs body in a child process and gives its exit status. With the clock stopped the child's
 // waits take no real time, so it plays ten seconds of silence at once; its datagrams reach the
 // test's sockets as usual.
@@ -619,7 +613,7 @@ TEST_F(Net, AnOverdueAnswerIsRepeatedUntilTheGiveUp) {
     {
         SCOPED_TRACE("server waiting for a paddle: from 100 ms, doubling up to every second");
         Peer cli;
-        start_server_for(cli);
+        start_server_for(m, cli);
         send_text(cli, loopback(PORT), "250");
         tick_step();
         tick_step();
@@ -637,7 +631,7 @@ TEST_F(Net, AnOverdueAnswerIsRepeatedUntilTheGiveUp) {
         reset_state();
         m = MainVars();
         Peer srv;
-        sockaddr_in client = start_client(srv, std::to_string(srv.port()));
+        sockaddr_in client = start_client(m, srv, std::to_string(srv.port()));
         j = 123;
         tick_step();
         EXPECT_EQ(receive(srv).text, "123");
@@ -677,15 +671,9 @@ TEST_F(Net, OnlyTheNewestQueuedDatagramIsTaken) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.queued[1]);
-        reset_state();
-        m = MainVars();
         Peer peer;
-        sockaddr_in game{};
-        if (c.role == ROLE_SERVER) {
-            start_server_for(peer);
-            game = loopback(PORT);
-        } else {
-            game = start_client(peer, std::to_string(peer.port()));
+        const sockaddr_in game = start_as(c.role, peer);
+        if (c.role == ROLE_CLIENT) {
             tick_step(); // the paddle goes up; the client now waits for a state
             receive(peer);
         }
@@ -734,7 +722,7 @@ TEST_F(Net, ClientMovesTheBallsOnEveryPassWithoutANewState) {
 // exchange then draws nothing, so a pass presents once.
 TEST_F(Net, ServerDrawsOnlyWhereNoSimulationStepFollows) {
     Peer cli;
-    start_server_for(cli);
+    start_server_for(m, cli);
     const struct {
         const char *name;
         int running, ppause;
@@ -765,7 +753,7 @@ TEST_F(Net, ServerDrawsOnlyWhereNoSimulationStepFollows) {
 // frame on the display, whichever half of the exchange it makes.
 TEST_F(Net, APlayingServerPassPresentsOnce) {
     Peer cli;
-    start_server_for(cli);
+    start_server_for(m, cli);
     for (int receiving : {1, 0}) {
         SCOPED_TRACE(receiving ? "the paddle comes up" : "the state goes down");
         ASSERT_EQ(sr, receiving ? 0 : 1);
@@ -779,12 +767,14 @@ TEST_F(Net, APlayingServerPassPresentsOnce) {
     }
 }
 
-// After its marker the quitting side stays a moment: a datagram the peer sends after the
-// marker should have reached it means the marker was lost, and is answered with the marker
-// again. What the peer sent before it could know (already queued, or the state owed for the
-// client's last paddle) is not answered, so a lossless link still carries exactly one marker.
-TEST_F(Net, AQuittingSideAnswersLaterDatagramsWithTheMarker) {
+// After its marker the quitting side stays a moment. It sends the marker again on its own
+// timer, so a marker lost several times in a row still arrives, and a datagram the peer
+// sends after the marker should have reached it is answered with the marker again. What the
+// peer sent before it could know (already queued, or the state owed for the client's last
+// paddle) is not answered. The peer's marker, its answer, ends the stay at once.
+TEST_F(Net, AQuittingSideRepeatsTheMarkerUntilThePeerAnswers) {
     const std::string STATE = "300 1 2 3 4 5 6 7 8 0 0";
+    const int T = std::size(QUIT_REPEAT_AT_MS); // the timer's repeats
     const struct {
         const char *name;
         int role;
@@ -792,33 +782,28 @@ TEST_F(Net, AQuittingSideAnswersLaterDatagramsWithTheMarker) {
         std::vector<std::string> before, after; // queued before the quit, sent after it
         int markers; // marker datagrams the peer receives after the first
     } cases[] = {
-        {"client, nothing more comes", ROLE_CLIENT, 0, {}, {}, 0},
-        {"client, its marker lost", ROLE_CLIENT, 0, {}, {STATE, STATE}, 2},
-        {"client, the owed state", ROLE_CLIENT, 1, {}, {STATE}, 0},
-        {"client, the owed state, then a repeat", ROLE_CLIENT, 1, {}, {STATE, STATE}, 1},
-        {"client, the owed state queued already", ROLE_CLIENT, 1, {STATE}, {STATE}, 1},
-        {"client, repeats queued during a freeze", ROLE_CLIENT, 0, {STATE, STATE}, {}, 0},
-        {"client, the server quits too", ROLE_CLIENT, 0, {}, {"-666", STATE}, 0},
-        {"server, its marker lost", ROLE_SERVER, 0, {}, {"240"}, 1},
-        {"server, a stranger", ROLE_SERVER, 0, {}, {"stranger"}, 0},
+        {"client, nothing more comes", ROLE_CLIENT, 0, {}, {}, T},
+        {"client, its marker lost", ROLE_CLIENT, 0, {}, {STATE, STATE}, 2 + T},
+        {"client, the owed state", ROLE_CLIENT, 1, {}, {STATE}, T},
+        {"client, the owed state, then a repeat", ROLE_CLIENT, 1, {}, {STATE, STATE}, 1 + T},
+        {"client, the owed state queued already", ROLE_CLIENT, 1, {STATE}, {STATE}, 1 + T},
+        {"client, repeats queued during a freeze", ROLE_CLIENT, 0, {STATE, STATE}, {}, T},
+        {"client, the server answers", ROLE_CLIENT, 0, {}, {"-666", STATE}, 0},
+        {"client, the server quit as well", ROLE_CLIENT, 0, {"-666"}, {}, 0},
+        {"server, its marker lost", ROLE_SERVER, 0, {}, {"240"}, 1 + T},
+        {"server, the client answers after a repeat", ROLE_SERVER, 0, {}, {"240", "-666"}, 1},
+        {"server, a stranger", ROLE_SERVER, 0, {}, {"stranger"}, T},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        reset_state();
-        m = MainVars();
         Peer peer, stranger;
-        sockaddr_in game{};
+        const sockaddr_in game = start_as(c.role, peer);
         if (c.role == ROLE_SERVER) {
-            start_server_for(peer);
-            game = loopback(PORT);
             send_text(peer, game, "240");
             tick_step(); // the paddle comes up: the server owes nothing when it quits
-        } else {
-            game = start_client(peer, std::to_string(peer.port()));
-            if (c.owes) {
-                tick_step();
-                receive(peer);
-            }
+        } else if (c.owes) {
+            tick_step();
+            receive(peer);
         }
         for (const std::string &text : c.before)
             send_text(peer, game, text);
@@ -826,7 +811,7 @@ TEST_F(Net, AQuittingSideAnswersLaterDatagramsWithTheMarker) {
         EXPECT_EQ(receive(peer).text, "-666");
         for (const std::string &text : c.after)
             send_text(text == "stranger" ? stranger : peer, game, text);
-        net_linger();
+        finish();
         EXPECT_LT(s, 0);
         EXPECT_EQ(drain(peer), std::vector<std::string>(c.markers, "-666"));
     }
@@ -834,9 +819,9 @@ TEST_F(Net, AQuittingSideAnswersLaterDatagramsWithTheMarker) {
 
 // --- Copies of the game that never repeat nor drop a datagram ---
 //
-// Scripted as a copy of the game without repeats plays the exchange: the peer reads one
-// datagram per step, blocking, and answers each with exactly one. These run in real time, each side
-// on its own thread, as two copies do.
+// Scripted as a copy of the game without repeats plays: the peer reads one datagram per step,
+// blocking, and answers each with exactly one. These run in real time, each side on its own
+// thread, as two copies do.
 
 namespace {
 
@@ -848,53 +833,61 @@ std::string plain_server_state(int k) {
     return text;
 }
 
-// Whether another datagram waits behind the one just read: a step behind for good, for a copy
-// that never drops one.
-bool more_queued(const Peer &p) {
-    pollfd ready = {p.fd, POLLIN, 0};
-    return poll(&ready, 1, 0) > 0;
-}
-
 } // namespace
 
 // The server without repeats stands still for a second every 40 states, as after a point: the
 // client must wait it out without repeating, or its repeats would queue at such a server for
-// good.
+// good. Duplicated by the network, every 7th state comes twice: no reason to repeat either.
 TEST_F(Net, AServerWithoutRepeatsPlaysAWholeMatch) {
-    frozen_ms = -1;
-    const int STATES = 120;
-    Peer srv;
-    std::atomic<int> backlog{0}, answered{0};
-    std::thread plain_server([&] {
-        Datagram first = receive(srv, 5000);
-        if (first.len < 0) return;
-        for (int k = 0; k < STATES; k++) {
-            Datagram peer_paddle = receive(srv, 5000);
-            if (peer_paddle.len < 0) return;
-            if (more_queued(srv)) backlog++;
-            if (k % 40 == 39) std::this_thread::sleep_for(std::chrono::seconds(1));
-            send_text(srv, first.from, plain_server_state(k));
-            answered++;
+    for (bool duplicated : {false, true}) {
+        SCOPED_TRACE(duplicated ? "every 7th state duplicated" : "no duplicates");
+        reset_state();
+        frozen_ms = -1;
+        m = MainVars();
+        const int STATES = 120;
+        Peer srv;
+        std::atomic<int> backlog{0}, answered{0}, repeats{0};
+        std::thread plain_server([&] {
+            Datagram first = receive(srv, 5000);
+            if (first.len < 0) return;
+            std::string last;
+            for (int k = 0; k < STATES; k++) {
+                Datagram up = receive(srv, 5000);
+                if (up.len < 0) return;
+                if (up.text == last) repeats++; // the client's paddle changes every pass
+                last = up.text;
+                if (more_queued(srv)) backlog++;
+                if (k % 40 == 39) std::this_thread::sleep_for(std::chrono::seconds(1));
+                send_text(srv, first.from, plain_server_state(k));
+                if (duplicated && k % 7 == 6) send_text(srv, first.from, plain_server_state(k));
+                answered++;
+            }
+            if (receive(srv, 5000).len >= 0) send_text(srv, first.from, "-666"); // owed, then quit
+        });
+        std::string port = std::to_string(srv.port());
+        const char *argv[] = {"tavlo", "join", "127.0.0.1", port.c_str(), nullptr};
+        net_setup(4, const_cast<char **>(argv), m);
+        int states = 0, wrong = 0;
+        for (int pass = 0; pass < 4 * STATES && !m.done; pass++) {
+            j = 37 + pass;
+            const int receiving = sr;
+            tick_step();
+            if (!receiving || m.done) continue;
+            if (x[0] != states || ej[0] != SERVER_PADDLE || scorep != states / 10) wrong++;
+            states++;
         }
-        if (receive(srv, 5000).len >= 0) send_text(srv, first.from, "-666"); // owed, then quit
-    });
-    std::string port = std::to_string(srv.port());
-    const char *argv[] = {"tavlo", "join", "127.0.0.1", port.c_str(), nullptr};
-    net_setup(4, const_cast<char **>(argv), m);
-    int states = 0, wrong = 0;
-    for (int pass = 0; pass < 4 * STATES && !m.done; pass++) {
-        const int receiving = sr;
-        tick_step();
-        if (!receiving || m.done) continue;
-        if (x[0] != states || ej[0] != SERVER_PADDLE || scorep != states / 10) wrong++;
-        states++;
+        plain_server.join();
+        EXPECT_EQ(answered, STATES);
+        EXPECT_EQ(repeats, 0);
+        EXPECT_EQ(m.done, 1);
+        if (!duplicated) {
+            // A duplicate that comes after the client has looked for one is taken for the
+            // answer to its next paddle; only the match without them is exact.
+            EXPECT_EQ(states, STATES);
+            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(backlog, 0);
+        }
     }
-    plain_server.join();
-    EXPECT_EQ(answered, STATES);
-    EXPECT_EQ(states, STATES);
-    EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(backlog, 0);
-    EXPECT_EQ(m.done, 1);
 }
 
 TEST_F(Net, AClientWithoutRepeatsPlaysAWholeMatch) {
@@ -912,10 +905,10 @@ TEST_F(Net, AClientWithoutRepeatsPlaysAWholeMatch) {
             send_text(cli, srv, std::to_string(37 + k));
             Datagram state = receive(cli, 5000);
             if (state.len < 0) return;
-            float peer_paddle = 0;
+            float server_paddle = 0;
             StateFields f = {};
-            if (read_state(state.text.c_str(), state.text.size(), peer_paddle, f) ||
-                peer_paddle != 250)
+            if (read_state(state.text.c_str(), state.text.size(), server_paddle, f) ||
+                server_paddle != 250)
                 wrong++;
             states++;
         }

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game.h"
+#include "netproto.h"
 
 namespace {
 
@@ -197,7 +197,7 @@ TEST(NetProto, ServerReadsPaddleText) {
         {"  -12x", -12, 0},
         {"+444", 444, 0},
         {"1e5", 1, 0},
-        {"", 0, 0}, // no digits: 0, as for any text without a number
+        {"", 0, 0}, // no digits: 0, as strtol reads it
         {"abc", 0, 0},
         {"-666", -666, 1},
         {"-0666", -666, 1},

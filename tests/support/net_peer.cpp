@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: Zlib
+#include "net_peer.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+Peer::Peer(int port) : addr(loopback(port)) {
+    fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+}
+
+Peer::~Peer() {
+    close(fd);
+}
+
+int Peer::port() const {
+    return ntohs(addr.sin_port);
+}
+
+int free_port() {
+    return Peer().port();
+}
+
+bool same_address(const sockaddr_in &a, const sockaddr_in &b) {
+    return a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
+}
+
+void send_text(const Peer &from, const sockaddr_in &to, const std::string &text) {
+    std::vector<char> data(DATAGRAM_SIZE, 'Z');
+    memcpy(data.data(), text.c_str(), text.size() + 1);
+    ASSERT_EQ(sendto(from.fd, data.data(), data.size(), 0, reinterpret_cast<const sockaddr *>(&to),
+                     sizeof to),
+              ssize_t(data.size()));
+}
+
+Datagram receive(const Peer &p, int wait_ms) {
+    Datagram d;
+    pollfd ready = {p.fd, POLLIN, 0};
+    if (poll(&ready, 1, wait_ms) != 1) return d;
+    char data[DATAGRAM_SIZE + 64];
+    socklen_t len = sizeof d.from;
+    d.len = recvfrom(p.fd, data, sizeof data, 0, reinterpret_cast<sockaddr *>(&d.from), &len);
+    if (d.len > 0) d.text.assign(data, strnlen(data, static_cast<size_t>(d.len)));
+    return d;
+}
+
+bool nothing_arrives(const Peer &p) {
+    return receive(p, 100).len == -1;
+}
+
+std::vector<std::string> drain(const Peer &p) {
+    std::vector<std::string> texts;
+    for (Datagram d; (d = receive(p, 0)).len >= 0;)
+        texts.push_back(d.text);
+    return texts;
+}
+
+bool more_queued(const Peer &p) {
+    pollfd ready = {p.fd, POLLIN, 0};
+    return poll(&ready, 1, 0) > 0;
+}
+
+bool bound(int port) {
+    std::ifstream table("/proc/net/udp");
+    char wanted[32];
+    snprintf(wanted, sizeof wanted, " 00000000:%04X ", port);
+    for (std::string line; std::getline(table, line);)
+        if (line.find(wanted) != std::string::npos) return true;
+    return false;
+}
+
+std::thread announce_when_bound(const Peer &client, int port) {
+    return std::thread([&client, port] {
+        for (int i = 0; i < 500 && !bound(port); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        send_text(client, loopback(port), "0");
+    });
+}
+
+sockaddr_in start_client(MainVars &m, const Peer &srv, const std::string &port_text) {
+    std::string port = port_text;
+    const char *argv[] = {"tavlo", "join", "127.0.0.1", port.c_str(), nullptr};
+    net_setup(4, const_cast<char **>(argv), m);
+    Datagram first = receive(srv);
+    EXPECT_EQ(first.len, DATAGRAM_SIZE);
+    EXPECT_EQ(first.text, "0");
+    return first.from;
+}
+
+void start_server_for(MainVars &m, const Peer &cli) {
+    int port = free_port();
+    std::string port_text = std::to_string(port);
+    const char *argv[] = {"tavlo", "host", port_text.c_str(), nullptr};
+    std::thread announce = announce_when_bound(cli, port);
+    net_setup(3, const_cast<char **>(argv), m);
+    announce.join();
+    EXPECT_EQ(PORT, port);
+}

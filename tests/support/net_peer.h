@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: Zlib
+// The other end of a network match in the tests: a plain UDP socket of the test on 127.0.0.1,
+// which sees every datagram exactly, and the start-up of this process as server or client of
+// such a peer. Every wait is bounded.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game.h"
+#include "loopback.h"
+
+// A UDP socket of the test on 127.0.0.1, at the given port or one the system chooses.
+struct Peer {
+    int fd = -1;
+    sockaddr_in addr{};
+    explicit Peer(int port = 0);
+    ~Peer();
+    Peer(const Peer &) = delete;
+    Peer &operator=(const Peer &) = delete;
+    int port() const;
+};
+
+int free_port(); // a port nothing listens on at the moment
+bool same_address(const sockaddr_in &a, const sockaddr_in &b);
+
+// A full-size datagram as the game sends them: the text, its NUL, then filler.
+void send_text(const Peer &from, const sockaddr_in &to, const std::string &text);
+
+struct Datagram {
+    std::string text; // up to the first NUL
+    ssize_t len = -1;
+    sockaddr_in from{};
+};
+
+// The next datagram to the peer, waiting at most wait_ms; len stays -1 when none came.
+Datagram receive(const Peer &p, int wait_ms = 3000);
+// Loopback delivers a datagram before sendto returns, so a short look suffices for "nothing".
+bool nothing_arrives(const Peer &p);
+// Every datagram queued at the peer, oldest first.
+std::vector<std::string> drain(const Peer &p);
+// Whether another datagram waits behind the one just read: a step behind for good, for a copy
+// that never drops one.
+bool more_queued(const Peer &p);
+
+// Whether some socket is bound to the wildcard address at this port, as the server binds.
+bool bound(int port);
+// Sends the client's first datagram as soon as the server has bound its port, so that the
+// server's untimed first wait always ends. Gives up after 5 s.
+std::thread announce_when_bound(const Peer &client, int port);
+
+// This process as the client of the test's peer srv, the port given as text; checks the first
+// datagram and returns the client's address.
+sockaddr_in start_client(MainVars &m, const Peer &srv, const std::string &port_text);
+// This process as a server for the test's peer cli, on a free port.
+void start_server_for(MainVars &m, const Peer &cli);
