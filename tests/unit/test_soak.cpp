@@ -79,6 +79,12 @@ class Soak : public ::testing::TestWithParam<std::tuple<int, int>> {};
 TEST_P(Soak, EveryStepKeepsTheGamesPromises) {
     boot_game();
     reset_state();
+    // Every step still draws its whole frame, but onto a screen of one pixel: nobody looks at
+    // the soak's frames, and clipped to one pixel they cost next to nothing.
+    SDL_Surface *const window = screen;
+    screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 32, window->format->Rmask,
+                                  window->format->Gmask, window->format->Bmask, 0);
+    ASSERT_NE(screen, nullptr) << SDL_GetError();
     mode = std::get<0>(GetParam());
     frozen_ms = TEST_CLOCK_MS + std::get<1>(GetParam()) * DAY_MS + 1000LL * mode + shift_ms();
     if (mode == MODE_NETWORK) server = ROLE_SERVER; // the server runs the whole game
@@ -116,6 +122,8 @@ TEST_P(Soak, EveryStepKeepsTheGamesPromises) {
     if (mode != MODE_KICKUPS) {
         EXPECT_GT(scorep + scoree, 0); // rallies did end
     }
+    SDL_FreeSurface(screen);
+    screen = window;
     std::cout << "mode " << mode << ": " << STEPS / seconds << " steps/s, points " << scorep << ":"
               << scoree << ", fastest ball " << fastest << " px/step\n";
 }
