@@ -4,7 +4,9 @@
 # relay (tests/relay/udp_relay.cpp), which loses, delays, duplicates or reorders datagrams. The
 # client starts first and must join once the server comes up; after CELL_SECONDS of play both
 # still play (states arriving, the score moving), and q on the client ends both with status 0,
-# the server within 2 s, also where the quit marker itself may be lost.
+# the server within 2 s, also where the quit marker itself may be lost. At 1 % loss the client
+# never waits half a second for a state (the server's own repeat after 0.1 s ends every stall
+# of a loss), the second's stand-still after each point aside.
 set -u
 source "$(dirname "$0")/lib.sh"
 : "${UDP_RELAY:?UDP_RELAY names the udp_relay helper}"
@@ -47,6 +49,12 @@ play_cell() {
     [ "$states_end" -gt $((states_mid + CELL_SECONDS)) ] ||
         e2e_fail "$name: states stopped arriving ($states_mid, then $states_end)"
     [ "$score_end" -gt "$score_mid" ] || e2e_fail "$name: the score stood still at $score_mid"
+    if [ -n "${STALL_LIMIT_MS:-}" ]; then
+        local stall
+        stall=$(e2e_relay_stat longest_stall_ms)
+        [ "$stall" -lt "$STALL_LIMIT_MS" ] ||
+            e2e_fail "$name: the client waited $stall ms for a state (at most $STALL_LIMIT_MS)"
+    fi
 
     e2e_end_match q "$client_pid" "$client_win" "$server_pid" "$name"
     kill "$RELAY_PID"
@@ -54,6 +62,7 @@ play_cell() {
 }
 
 play_cell "5% loss, 25 ms delay, 20% jitter" --loss 5 --delay 25 --jitter 5
+STALL_LIMIT_MS=500 play_cell "1% loss, 5 ms delay" --loss 1 --delay 5
 play_cell "1% duplicates" --duplicate 1
 play_cell "5% reordering, 10 ms delay" --reorder 5 --delay 10
 echo "ok"

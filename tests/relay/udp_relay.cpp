@@ -17,7 +17,9 @@
 // no delay nothing is reordered). The statistics file is rewritten every 200 ms with one line
 // of name=value pairs: per direction (c2s, s2c) the datagrams taken in, sent out, lost,
 // duplicated and reordered; the server's state datagrams seen, and the last score in them
-// (both players' points added); the quit markers lost by --drop-quits. SIGINT or SIGTERM writes it
+// (both players' points added); the quit markers lost by --drop-quits; and the longest stall,
+// the longest time between two states handed to the client with the same score (so the
+// second's stand-still after a point does not count), in ms. SIGINT or SIGTERM writes it
 // once more and ends the relay.
 #include <arpa/inet.h>
 #include <poll.h>
@@ -57,6 +59,17 @@ struct Counts {
 };
 
 enum Direction { TO_SERVER, TO_CLIENT };
+
+// Both players' points added, read from a state datagram's last two fields, or -1 when the
+// text is no state.
+long state_score(const char *data, size_t len) {
+    const std::string text(data, strnlen(data, len));
+    long paddle, scoree, scorep;
+    if (sscanf(text.c_str(), "%ld %*f %*f %*f %*f %*f %*f %*f %*f %ld %ld", &paddle, &scoree,
+               &scorep) != 3)
+        return -1;
+    return scoree + scorep;
+}
 
 struct Pending {
     Direction dir;
@@ -156,6 +169,8 @@ int main(int argc, char **argv) {
     std::multimap<double, Pending> queue;
     Counts counts[2];
     long states = 0, score = -1, quits_dropped = 0;
+    double last_state_out = -1, longest_stall = 0;
+    long last_score_out = -1;
     const double started = now_ms();
     double stats_due = started;
 
@@ -170,7 +185,8 @@ int main(int argc, char **argv) {
             fprintf(f, " %s_in=%ld %s_out=%ld %s_lost=%ld %s_dup=%ld %s_reord=%ld", names[d],
                     counts[d].in, names[d], counts[d].out, names[d], counts[d].lost, names[d],
                     counts[d].duplicated, names[d], counts[d].reordered);
-        fprintf(f, " states=%ld score=%ld quits_dropped=%ld\n", states, score, quits_dropped);
+        fprintf(f, " states=%ld score=%ld quits_dropped=%ld longest_stall_ms=%.0f\n", states, score,
+                quits_dropped, longest_stall);
         fclose(f);
         rename(tmp.c_str(), stats_path);
     };
@@ -211,6 +227,13 @@ int main(int argc, char **argv) {
             } else {
                 sendto(client_side, p.data.data(), p.data.size(), 0,
                        reinterpret_cast<const sockaddr *>(&client), sizeof client);
+                const long out_score = state_score(p.data.data(), p.data.size());
+                if (out_score >= 0) {
+                    if (out_score == last_score_out && now - last_state_out > longest_stall)
+                        longest_stall = now - last_state_out;
+                    last_state_out = now;
+                    last_score_out = out_score;
+                }
             }
             counts[p.dir].out++;
             queue.erase(queue.begin());
@@ -242,12 +265,10 @@ int main(int argc, char **argv) {
                                  reinterpret_cast<sockaddr *>(&from), &from_len);
             if (n >= 0 && client_known && from.sin_port == server.sin_port) {
                 server_answered = true;
-                data[n] = '\0';
-                long paddle, scoree, scorep;
-                if (sscanf(data, "%ld %*f %*f %*f %*f %*f %*f %*f %*f %ld %ld", &paddle, &scoree,
-                           &scorep) == 3) {
+                const long in_score = state_score(data, static_cast<size_t>(n));
+                if (in_score >= 0) {
                     states++;
-                    score = scoree + scorep;
+                    score = in_score;
                 }
                 take(TO_CLIENT, data, static_cast<size_t>(n));
             }
