@@ -35,23 +35,33 @@
   // Writes the picture of BYTES, laid out as AT says, into OUT, an image's RGBA bytes.
   function decode(bytes, at, out) {
     var view = at.view, width = at.width, height = at.height, rows = at.rows, bpp = at.bpp;
-    // Each channel's mask as a shift and a scale to 8 bits.
-    var channels = at.masks && at.masks.map(function(mask) {
+    // Each channel's mask as a shift and a scale to 8 bits, and where a channel is a whole
+    // byte of the pixel (as in every image of the game), that byte: the large images are read
+    // while the page starts, so those take the short way.
+    var channels = (at.masks || [0xff0000, 0xff00, 0xff, 0]).map(function(mask) {
       var shift = 0;
       while (mask && !((mask >>> shift) & 1)) shift++;
-      return {mask: mask >>> 0, shift: shift, max: mask ? (mask >>> 0) / Math.pow(2, shift) : 0};
+      var max = mask ? (mask >>> 0) / Math.pow(2, shift) : 0;
+      return {mask: mask >>> 0, shift: shift, max: max,
+              byte: !mask ? -1 : max === 255 && shift % 8 === 0 ? shift / 8 : null};
     });
+    var byteWise = bpp !== 16 && channels.every(function(ch) { return ch.byte !== null; });
+    var step = bpp / 8, r = channels[0].byte, g = channels[1].byte, b = channels[2].byte;
+    var a = channels[3].byte;
     var anyAlpha = false;
     for (var y = 0; y < rows; y++) {
       var from = at.offset + at.stride * (height > 0 ? rows - 1 - y : y), to = 4 * width * y;
-      for (var x = 0; x < width; x++, to += 4) {
-        if (bpp === 24) {
-          out[to] = bytes[from + 3 * x + 2];
-          out[to + 1] = bytes[from + 3 * x + 1];
-          out[to + 2] = bytes[from + 3 * x];
-          out[to + 3] = 255;
-          continue;
+      if (byteWise) {
+        for (var x = 0, p = from; x < width; x++, p += step, to += 4) {
+          out[to] = bytes[p + r];
+          out[to + 1] = bytes[p + g];
+          out[to + 2] = bytes[p + b];
+          out[to + 3] = a < 0 ? 255 : bytes[p + a];
+          if (out[to + 3] && a >= 0) anyAlpha = true;
         }
+        continue;
+      }
+      for (var x = 0; x < width; x++, to += 4) {
         var value = bpp === 32 ? view.getUint32(from + 4 * x, true)
                                : view.getUint16(from + 2 * x, true);
         for (var c = 0; c < 4; c++) {
@@ -62,7 +72,7 @@
         if (channels[3].max && out[to + 3]) anyAlpha = true;
       }
     }
-    if (channels && channels[3].max && !anyAlpha) {
+    if (channels[3].max && !anyAlpha) {
       for (var i = 3; i < out.length; i += 4) out[i] = 255;
     }
   }
