@@ -12,6 +12,9 @@
               (frames right after a frame; a point's second of stand-still is left out), and
               of the interval between the browser's frames that show a new picture, which is
               what the player sees (the intervals of a second's stand-still left out);
+              against the floor of the browser itself: the interval between the animation
+              frame callbacks of the bare page, which does nothing in them, with the desktop
+              match alongside as for the game;
   size        the site's files, raw and gzip-compressed.
 
 usage: web_perf.py SITE-DIR BARE-DIR DESKTOP-GAME RUNS PLAY_SECONDS
@@ -149,6 +152,29 @@ def play_figures(browser, url, game, seconds):
             "frames": kinds.count("flip"), "points": kinds.count("update")}
 
 
+def bare_frames(browser, url, game, seconds):
+    """The interval between the animation frame callbacks of the bare page over SECONDS, stamped
+    as the game's presents are (the moment the callback runs), with the desktop game playing
+    alongside: the browser's own pace, the floor of the present interval. Also the browser's
+    frame rate from the frames' own time stamps."""
+    desktop = desktop_match(game)
+    try:
+        browser.open(url)
+        if not browser.wait_for("window.tavlo && tavlo.presents.length >= 1", 60):
+            raise SystemExit("no frame from " + url)
+        browser.eval("window.ticks = []; window.stamps = []; (function f(t) {"
+                     " ticks.push(performance.now()); stamps.push(t); requestAnimationFrame(f);"
+                     " })(performance.now())")
+        time.sleep(seconds)
+        ticks, stamps = browser.eval("ticks"), browser.eval("stamps")
+    finally:
+        desktop.kill()
+        desktop.wait()
+    intervals = [b - a for a, b in zip(ticks, ticks[1:])]
+    return {"median": statistics.median(intervals), "p99": percentile(intervals, 0.99),
+            "hz": 1000.0 * (len(stamps) - 2) / (stamps[-1] - stamps[1])}
+
+
 def site_size(site):
     raw = packed = 0
     for name in os.listdir(site):
@@ -173,6 +199,7 @@ def main():
         browser.call("Network.setCacheDisabled", cacheDisabled=False)
         frames = play_figures(browser, gz_site.url, game, seconds)
         asyncify = play_figures(browser, gz_site.url + "?loop=asyncify", game, seconds)
+        floor = bare_frames(browser, gz_bare.url, game, seconds)
     finally:
         browser.close()
         for server in (gz_site, gz_bare, plain_site, plain_bare):
@@ -199,11 +226,15 @@ def main():
                                ("seen_p99", "new picture shown, 99th percentile",
                                 "at most 20 ms")):
         print(row % (label, "%.2f ms" % frames[key], "%.2f ms" % asyncify[key], target))
+        if key in ("median", "p99"):
+            print(row % ("  bare page's animation frame callbacks, same span",
+                         "%.2f ms" % floor[key], "", ""))
     print(row % ("site size, raw", "%.0f KB" % (raw / 1000), "", ""))
     print(row % ("site size, gzip -9", "%.0f KB" % (packed / 1000), "", "at most 400 KB"))
     print()
     print("frames of play: %d and %d; points (a second's stand-still each, left out): %d and %d"
           % (frames["frames"], asyncify["frames"], frames["points"], asyncify["points"]))
+    print("the browser's animation frames: %.2f a second" % floor["hz"])
     print("load average %s before, %s after." % (" ".join(load_before), " ".join(load_after)))
 
 

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: Zlib
-// Decodes the game's BMP images while the packed data loads, in place of emscripten's image
-// preloading, which hands each file to the browser as a picture to decode and waits for it:
-// about twice the bare page's whole start-up on a busy machine. Uncompressed BMPs of 16, 24 or
-// 32 bits (with or without bit-field masks) are read here at once; any other image goes to
-// the browser as before. Like SDL and the browsers, an alpha channel that is zero throughout
-// counts as opaque. Linked with --pre-js.
+// The game's BMP images, read here rather than by the browser. Emscripten's image preloading
+// hands each file to the browser as a picture to decode and waits for it, and its SDL then
+// draws that picture into a surface: about twice the bare page's whole start-up on a busy
+// machine. Instead the BMPs this reader takes stay undecoded while the data loads, and the
+// game's image loading (IMG_Load_RW in sdl_fixes.js) decodes each straight into its surface
+// when the game loads it. Uncompressed BMPs of 16, 24 or 32 bits (with or without bit-field
+// masks) are read; any other image goes to the browser as before. Like SDL and the browsers,
+// an alpha channel that is zero throughout counts as opaque. Linked with --pre-js.
 (function() {
-  function read(bytes, name) {
+  // The picture's layout, or null for a BMP this reader does not take.
+  function layout(bytes) {
     var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     if (bytes.length < 54 || view.getUint16(0) !== 0x424d) return null; // "BM"
     var offset = view.getUint32(10, true), headerSize = view.getUint32(14, true);
@@ -26,28 +29,40 @@
     if (width <= 0 || height === 0 || (bpp !== 16 && bpp !== 24 && bpp !== 32)) return null;
     var rows = Math.abs(height), stride = Math.ceil(width * bpp / 32) * 4;
     if (offset + stride * rows > bytes.length) return null;
-    var canvas = document.createElement('canvas');
-    canvas.width = width;
-    canvas.height = rows;
-    var ctx = canvas.getContext('2d');
-    var image = ctx.createImageData(width, rows), out = image.data;
-    // Each channel's mask as a shift and a scale to 8 bits.
-    var channels = masks && masks.map(function(mask) {
+    return {view: view, offset: offset, width: width, height: height, rows: rows, bpp: bpp,
+            stride: stride, masks: masks};
+  }
+
+  // Writes the picture of BYTES, laid out as AT says, into OUT, an image's RGBA bytes.
+  function decode(bytes, at, out) {
+    var view = at.view, width = at.width, height = at.height, rows = at.rows, bpp = at.bpp;
+    // Each channel's mask as a shift and a scale to 8 bits, and where a channel is a whole
+    // byte of the pixel (as in every image of the game), that byte: the large images are read
+    // while the page starts, so those take the short way.
+    var channels = (at.masks || [0xff0000, 0xff00, 0xff, 0]).map(function(mask) {
       var shift = 0;
       while (mask && !((mask >>> shift) & 1)) shift++;
-      return {mask: mask >>> 0, shift: shift, max: mask ? (mask >>> 0) / Math.pow(2, shift) : 0};
+      var max = mask ? (mask >>> 0) / Math.pow(2, shift) : 0;
+      return {mask: mask >>> 0, shift: shift, max: max,
+              byte: !mask ? -1 : max === 255 && shift % 8 === 0 ? shift / 8 : null};
     });
+    var byteWise = bpp !== 16 && channels.every(function(ch) { return ch.byte !== null; });
+    var step = bpp / 8, r = channels[0].byte, g = channels[1].byte, b = channels[2].byte;
+    var a = channels[3].byte;
     var anyAlpha = false;
     for (var y = 0; y < rows; y++) {
-      var from = offset + stride * (height > 0 ? rows - 1 - y : y), to = 4 * width * y;
-      for (var x = 0; x < width; x++, to += 4) {
-        if (bpp === 24) {
-          out[to] = bytes[from + 3 * x + 2];
-          out[to + 1] = bytes[from + 3 * x + 1];
-          out[to + 2] = bytes[from + 3 * x];
-          out[to + 3] = 255;
-          continue;
+      var from = at.offset + at.stride * (height > 0 ? rows - 1 - y : y), to = 4 * width * y;
+      if (byteWise) {
+        for (var x = 0, p = from; x < width; x++, p += step, to += 4) {
+          out[to] = bytes[p + r];
+          out[to + 1] = bytes[p + g];
+          out[to + 2] = bytes[p + b];
+          out[to + 3] = a < 0 ? 255 : bytes[p + a];
+          if (out[to + 3] && a >= 0) anyAlpha = true;
         }
+        continue;
+      }
+      for (var x = 0; x < width; x++, to += 4) {
         var value = bpp === 32 ? view.getUint32(from + 4 * x, true)
                                : view.getUint16(from + 2 * x, true);
         for (var c = 0; c < 4; c++) {
@@ -58,19 +73,17 @@
         if (channels[3].max && out[to + 3]) anyAlpha = true;
       }
     }
-    if (channels && channels[3].max && !anyAlpha) {
+    if (channels[3].max && !anyAlpha) {
       for (var i = 3; i < out.length; i += 4) out[i] = 255;
     }
-    ctx.putImageData(image, 0, 0);
-    return canvas;
   }
+
+  Module['tavloBmp'] = {layout: layout, decode: decode};
 
   var bmpPlugin = {
     canHandle: function(name) { return /\.bmp$/i.test(name); },
     handle: function(bytes, name, onload, onerror) {
-      var canvas = read(bytes, name);
-      if (canvas) {
-        Module['preloadedImages'][name] = canvas;
+      if (layout(bytes)) {
         onload(bytes);
         return;
       }

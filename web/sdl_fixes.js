@@ -3,6 +3,7 @@
 // otherwise than SDL does on the desktop, and the page's hooks into presenting, the cursor and
 // full screen. Linked with --js-library; each entry here replaces the library's own.
 var sdlPlayChannel = LibraryManager.library.Mix_PlayChannel;
+var sdlImageLoad = LibraryManager.library.IMG_Load_RW;
 
 mergeInto(LibraryManager.library, {
   // The library ignores colour keys, which leaves a black box around every sprite and glyph.
@@ -43,6 +44,34 @@ mergeInto(LibraryManager.library, {
   SDL_FreeRW: function(rwopsID) {
     SDL.rwops[rwopsID] = null;
     while (SDL.rwops.length > 1 && SDL.rwops[SDL.rwops.length - 1] === null) SDL.rwops.pop();
+  },
+
+  // The library loads only pictures the browser decoded while the data loaded, drawing each
+  // from a canvas of its own into the surface. The BMPs that web/preload_bmp.js reads are left
+  // undecoded then and decoded here instead, straight into the surface: one copy of the
+  // pixels fewer, and none of the work before the game starts.
+  tavlo_sdl_image_load: sdlImageLoad,
+  tavlo_sdl_image_load__deps: ['SDL_LockSurface', 'SDL_FreeRW', '$PATH_FS'],
+  IMG_Load_RW__deps: ['tavlo_sdl_image_load', 'SDL_LockSurface', 'SDL_FreeRW', '$PATH_FS', '$FS'],
+  IMG_Load_RW: function(rwopsID, freeSrc) {
+    var rwops = SDL.rwops[rwopsID];
+    var name = rwops && rwops.filename !== undefined ? PATH_FS.resolve(rwops.filename) : null;
+    var reader = Module['tavloBmp'];
+    if (!name || !reader || Module['preloadedImages'][name] || !FS.analyzePath(name).exists) {
+      return _tavlo_sdl_image_load(rwopsID, freeSrc);
+    }
+    var bytes = FS.readFile(name), at = reader.layout(bytes);
+    if (!at) return _tavlo_sdl_image_load(rwopsID, freeSrc);
+    var surf = SDL.makeSurface(at.width, at.rows, 0, false, 'load:' + name);
+    var surfData = SDL.surfaces[surf];
+    var image = surfData.ctx.createImageData(at.width, at.rows);
+    reader.decode(bytes, at, image.data);
+    surfData.ctx.putImageData(image, 0, 0);
+    // As the library does: the pixels are read back into memory, where the game reads them.
+    _SDL_LockSurface(surf);
+    surfData.locked--;
+    if (freeSrc) _SDL_FreeRW(rwopsID);
+    return surf;
   },
 
   // The library starts a new sound beside the one playing on the channel; the desktop mixer
