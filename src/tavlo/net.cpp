@@ -140,7 +140,7 @@ static void send_state() {
 
 // What the peer waits for after a loss either way: the server's state, the client's paddle.
 static void send_again() {
-    if (server == ROLE_SERVER)
+    if (role == ROLE_SERVER)
         send_state();
     else
         send_number(j);
@@ -163,7 +163,7 @@ const int QUIT_LOOK_MS = 100;
 static ssize_t receive_from_peer() {
     const long long begun = game_ms();
     const long long deadline = begun + net_timeout_ms;
-    const bool client = server == ROLE_CLIENT;
+    const bool client = role == ROLE_CLIENT;
     int repeats = 0;
     long long repeat_at = begun + repeat_after_ms(client, got_state, repeats);
     for (;;) {
@@ -195,7 +195,11 @@ static void await_client() {
         if (n == -1 && errno != EINTR) diep("recvfrom()");
         if (n > 0) break;
         if (quit_requested()) {
+            // The main loop has not begun: the farewell stands here for its whole time.
             farewell();
+            draw_timed_screen();
+            present();
+            rest_until_us(shown_until * 1000);
             exit(0);
         }
     }
@@ -231,20 +235,19 @@ int role_for_args(int argc) {
 }
 
 void net_setup(int argc, char **argv, MainVars &m) {
-    server = role_for_args(argc);
-    if (server == ROLE_SERVER) {
+    role = role_for_args(argc);
+    if (role == ROLE_SERVER) {
         PORT = port_arg(argv[2]);
         start_server();
         await_client();
-        begin_network_match(m);
-        init(j);
-    } else if (server == ROLE_CLIENT) {
+        start_match(m, MODE_NETWORK, START_NETWORK);
+    } else if (role == ROLE_CLIENT) {
         SRV_IP = argv[2];
         PORT = port_arg(argv[3]);
         xs[0] = 0; // no extrapolation before the first state arrives
         connect_server();
         send_number(j);
-        begin_network_match(m);
+        start_match(m, MODE_NETWORK, START_NETWORK);
     }
 }
 
@@ -280,14 +283,14 @@ static void quit_and_stay(MainVars &m) {
         }
         queued = true;
     }
-    owed = server == ROLE_CLIENT && sr == 1 && !queued;
+    owed = role == ROLE_CLIENT && sr == 1 && !queued;
     quitting = 1;
     m.done = 1;
 }
 
 void net_quit(MainVars &m) {
     if (s < 0 || quitting) return; // Esc and q in the same pass: the marker has gone already
-    if (server == ROLE_SERVER && sr == 0) {
+    if (role == ROLE_SERVER && sr == 0) {
         // The server owes the client a receive; taking it keeps the marker where the client
         // expects its next state. A player who quits again while it is overdue leaves at once.
         const ssize_t len = receive_from_peer();
@@ -358,14 +361,14 @@ static void quit_while_waiting(MainVars &m) {
 // new state came in.
 static bool exchange(MainVars &m) {
     bool new_state = false;
-    if (server == ROLE_SERVER && sr == 0) {
+    if (role == ROLE_SERVER && sr == 0) {
         const ssize_t len = receive_from_peer();
         if (len < 0) {
             quit_while_waiting(m);
             return false;
         }
         if (read_paddle(buf, static_cast<size_t>(len), ej[0])) peer_quit(m);
-    } else if (server == ROLE_SERVER) {
+    } else if (role == ROLE_SERVER) {
         send_state();
     } else if (sr == 0) {
         send_number(j);
@@ -395,8 +398,8 @@ static void extrapolate() {
     y[1] += ys[1];
 }
 
-void network_step(MainVars &m, bool simulates) {
-    if (s < 0 || quitting) return;
+bool network_step(MainVars &m, bool simulates) {
+    if (s < 0 || quitting) return false;
     const int tick = timern2;
     const bool stepped = tick != timern;
     bool new_state = false;
@@ -404,15 +407,13 @@ void network_step(MainVars &m, bool simulates) {
         // However many ticks have passed, one step: the lock-step never makes ticks up.
         timern = tick;
         new_state = exchange(m);
-        if (quitting) return; // the farewell is on the screen
+        if (quitting) return false; // the farewell is the picture now
     }
-    if (server == ROLE_SERVER) {
-        // A pass that runs the simulation draws and presents its own frame.
-        if (!simulates) draw_field();
-    } else if (!new_state && xs[0] != 0) {
+    // A pass that runs the simulation shows its own frame.
+    if (role == ROLE_SERVER) return !simulates;
+    if (!new_state && xs[0] != 0) {
         extrapolate();
-        draw_field();
-    } else if (stepped) {
-        draw_field();
+        return true;
     }
+    return stepped;
 }

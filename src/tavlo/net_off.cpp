@@ -17,6 +17,8 @@ void net_setup(int argc, char **, MainVars &) {
 
 // No role can be taken, so a network match never runs and there is nothing to end.
 void net_quit(MainVars &) {}
-void network_step(MainVars &, bool) {}
+bool network_step(MainVars &, bool) {
+    return false;
+}
 void net_finish() {}
 void net_last_marker() {}

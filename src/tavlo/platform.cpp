@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
-// Platform services every concern uses: the sound effects, the keyboard repeat and the two timer
-// callbacks. This file calls no other file of the game.
+// Platform services every concern uses: the one present of a pass, the sound effects, the
+// keyboard repeat and the two timer callbacks. This file calls no other file of the game.
 #include "game.h"
 
 #ifdef __EMSCRIPTEN__
@@ -64,6 +64,11 @@ void play_sound(Mix_Chunk *chunk) {
 }
 #endif
 
+// The tests, the benchmarks' trace and the browser's page all watch this one call.
+void present() {
+    SDL_Flip(screen);
+}
+
 void key_repeat(int on) {
     SDL_EnableKeyRepeat(on ? 1 : 0, on ? 1 : 0);
 }
@@ -74,7 +79,7 @@ Uint32 callback(Uint32 interval, void *) {
     return interval;
 }
 
-Uint32 callback2(Uint32, void *) {
-    spress = 1;
+Uint32 rearm_toggles(Uint32, void *) {
+    toggles_armed = 1;
     return 0;
 }

@@ -7,13 +7,19 @@
 #include "game.h"
 
 int sound;
-std::atomic<int> spress;
+std::atomic<int> toggles_armed;
 int full;
 int mode;
-int playing;
-int count;
-int ppause;
 char VERSION[20] = "Tavlo v0.6";
+
+int shown;
+int shown_under;
+long long shown_until;
+int resume_at;
+const char *overlay;
+int overlay_x;
+int overlay_y;
+int message_end;
 
 int scorep;
 int scoree;
@@ -22,6 +28,7 @@ int btime;
 int bav;
 int btc;
 int xac;
+int trail_end;
 int l;
 
 time_t st;
@@ -84,7 +91,7 @@ float yinc;
 float xinc2;
 float yinc2;
 
-int server;
+int role;
 int PORT;
 const char *SRV_IP;
 int s;
@@ -99,17 +106,22 @@ int owed;
 int net_timeout_ms;
 
 int pacing;
-int rally_pause_ms;
 long long frozen_ms;
 
 void set_starting_values() {
     sound = 1;
-    spress = 1;
+    toggles_armed = 1;
     full = 0;
     mode = 0;
-    playing = 0;
-    count = 0;
-    ppause = 0;
+
+    shown = SCREEN_MODE_MENU;
+    shown_under = SCREEN_MODE_MENU;
+    shown_until = 0;
+    resume_at = 0;
+    overlay = "";
+    overlay_x = 0;
+    overlay_y = 0;
+    message_end = END_TOGGLE;
 
     scorep = 0;
     scoree = 0;
@@ -118,6 +130,7 @@ void set_starting_values() {
     bav = 0;
     btc = 0;
     xac = 0;
+    trail_end = 0;
     l = 0;
 
     st = 0;
@@ -147,7 +160,7 @@ void set_starting_values() {
     xinc2 = 0;
     yinc2 = 0;
 
-    server = ROLE_NONE;
+    role = ROLE_NONE;
     PORT = 0;
     SRV_IP = nullptr;
     s = 0;
@@ -162,6 +175,5 @@ void set_starting_values() {
     net_timeout_ms = 10000;
 
     pacing = 1;
-    rally_pause_ms = 1000;
     frozen_ms = -1;
 }

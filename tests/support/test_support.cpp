@@ -21,7 +21,6 @@ void boot_game() {
 void reset_state() {
     set_starting_values();
     pacing = 0;
-    rally_pause_ms = 0;
     frozen_ms = TEST_CLOCK_MS;
     keep_presents = false;
     presents.clear();
@@ -67,38 +66,19 @@ std::vector<Uint32> screen_pixels() {
 }
 
 // The game's presents land here first (this definition takes the place of SDL's in every test
-// program). What a test checks is the screen surface, which a present does not change, so the
-// present goes on to SDL's own only while a test keeps the presents; the rest of the time it
-// would cost most of a long test's time for a window nobody looks at. SDL_Flip may present
-// through SDL_UpdateRect; a present inside another counts once.
+// program): the game presents only through SDL_Flip, once a pass. What a test checks is the
+// screen surface, which a present does not change, so the present goes on to SDL's own only
+// while a test keeps the presents; the rest of the time it would cost most of a long test's time
+// for a window nobody looks at.
 template <typename F> static F next_definition(const char *name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-static int presenting = 0;
-
-// Whether the present goes on to SDL.
-static bool note_present(SDL_Surface *surface) {
-    if (presenting == 0 && keep_presents && surface == screen) presents.push_back(screen_pixels());
-    return keep_presents || show_presents || surface != screen;
-}
-
 int SDL_Flip(SDL_Surface *surface) {
     static auto real = next_definition<int (*)(SDL_Surface *)>("SDL_Flip");
-    if (!note_present(surface)) return 0;
-    presenting++;
-    const int result = real(surface);
-    presenting--;
-    return result;
-}
-
-void SDL_UpdateRect(SDL_Surface *surface, Sint32 px, Sint32 py, Uint32 w, Uint32 h) {
-    static auto real =
-        next_definition<void (*)(SDL_Surface *, Sint32, Sint32, Uint32, Uint32)>("SDL_UpdateRect");
-    if (!note_present(surface)) return;
-    presenting++;
-    real(surface, px, py, w, h);
-    presenting--;
+    if (keep_presents && surface == screen) presents.push_back(screen_pixels());
+    if (!keep_presents && !show_presents && surface == screen) return 0;
+    return real(surface);
 }
 
 // A new display surface starts grey, as the sanitizer's allocator leaves fresh memory, in every

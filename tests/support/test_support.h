@@ -16,13 +16,13 @@ void boot_game();
 const long long TEST_CLOCK_MS = 1765900800000LL; // 16 December 2025, 16:00 UTC
 
 // Puts the shared game state back to its starting values with the game's own routine (images
-// and fonts stay loaded), then sets the tests' switches: no pacing, no stand-still after a
-// rally, and the clock stopped at TEST_CLOCK_MS.
+// and fonts stay loaded), then sets the tests' switches: no pacing, and the clock stopped at
+// TEST_CLOCK_MS, so a timed screen lasts until a test moves the clock on.
 void reset_state();
 
 // Every picture the game puts on the display, as the player would see it: while keep_presents
-// is set, each present (SDL_Flip, SDL_UpdateRect) appends a copy of the screen's pixels, row
-// after row, and goes on to SDL. While it is not set, the game's presents of the screen are
+// is set, each present (the game's one SDL_Flip of a pass) appends a copy of the screen's pixels,
+// row after row, and goes on to SDL. While it is not set, the game's presents of the screen are
 // skipped: the screen's pixels stay as drawn, which is all the other tests read. reset_state
 // empties the list and stops keeping.
 extern bool keep_presents;

@@ -63,17 +63,22 @@ class Net : public NetDeath {
         reset_state();
         m = MainVars();
     }
+    // The exchange block of one pass, and the field when the exchange shows it, as the pass
+    // draws it.
+    void exchange_pass() {
+        if (network_step(m, simulation_runs())) draw_field();
+    }
     // A new 10 ms tick, then the exchange block of one pass.
     void tick_step() {
         timern2 = timern2 + 1;
-        network_step(m, simulation_runs(m));
+        exchange_pass();
     }
     // A fresh start in role against the test's peer; returns the game's address, where the peer
     // sends.
-    sockaddr_in start_as(int role, const Peer &peer) {
+    sockaddr_in start_as(int side, const Peer &peer) {
         reset_state();
         m = MainVars();
-        if (role == ROLE_CLIENT) return start_client(m, peer, std::to_string(peer.port()));
+        if (side == ROLE_CLIENT) return start_client(m, peer, std::to_string(peer.port()));
         start_server_for(m, peer);
         return loopback(PORT);
     }
@@ -120,20 +125,18 @@ TEST_F(Net, ClientJoinsAndWaitsForTheFirstState) {
     // A port beyond 16 bits is cut to them: this one reaches srv.
     sockaddr_in me = start_client(m, srv, std::to_string(srv.port() + 3 * 65536));
     EXPECT_EQ(me.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
-    EXPECT_EQ(server, ROLE_CLIENT);
+    EXPECT_EQ(role, ROLE_CLIENT);
     EXPECT_EQ(PORT, srv.port());
     EXPECT_STREQ(SRV_IP, "127.0.0.1");
     EXPECT_EQ(mode, MODE_NETWORK);
-    EXPECT_EQ(m.running, 1);
-    EXPECT_EQ(playing, 1);
+    EXPECT_EQ(shown, SCREEN_PLAY);
     EXPECT_EQ(m.choice, 1);
-    EXPECT_EQ(m.level_menu, 0);
     EXPECT_EQ(xs[0], 0);
 
     // No tick and no state yet: the balls stand at (0, 0) and nothing is drawn.
     paint_screen();
     for (int pass = 0; pass < 5; pass++)
-        network_step(m, simulation_runs(m));
+        exchange_pass();
     EXPECT_TRUE(screen_untouched());
     EXPECT_EQ(x[0], 0);
     EXPECT_EQ(y[0], 0);
@@ -175,7 +178,7 @@ TEST_F(Net, ClientFollowsTheServerAndIgnoresStrangers) {
         ASSERT_EQ(scorep, k / 5);
 
         // A pass without a tick moves both balls on by one step of their speeds.
-        network_step(m, simulation_runs(m));
+        exchange_pass();
         ASSERT_EQ(x[0], 100.5f + k - 2.5f);
         ASSERT_EQ(x[1], 201.5f);
         ASSERT_EQ(y[0], 150.75f);
@@ -189,7 +192,7 @@ TEST_F(Net, ClientStopsExtrapolatingOnZeroSpeed) {
     // Ball 1 moves, but the test looks at ball 0's x speed alone.
     client_with_state(srv, "300 10 20 30 40 0 5 5 5 0 0");
     paint_screen();
-    network_step(m, simulation_runs(m));
+    exchange_pass();
     EXPECT_EQ(x[1], 20);
     EXPECT_EQ(y[1], 40);
     EXPECT_TRUE(screen_untouched());
@@ -198,12 +201,10 @@ TEST_F(Net, ClientStopsExtrapolatingOnZeroSpeed) {
 TEST_F(Net, ServerWaitsForItsClientAndSendsTheState) {
     Peer cli, stranger;
     start_server_for(m, cli);
-    EXPECT_EQ(server, ROLE_SERVER);
+    EXPECT_EQ(role, ROLE_SERVER);
     EXPECT_EQ(mode, MODE_NETWORK);
-    EXPECT_EQ(m.running, 1);
-    EXPECT_EQ(playing, 1);
+    EXPECT_EQ(shown, SCREEN_PLAY);
     EXPECT_EQ(m.choice, 1);
-    EXPECT_EQ(m.level_menu, 0);
     EXPECT_EQ(scorep, 0);
     EXPECT_EQ(scoree, 0);
     EXPECT_TRUE(same_address(si_other, cli.addr));
@@ -218,8 +219,8 @@ TEST_F(Net, ServerWaitsForItsClientAndSendsTheState) {
 
         // However many ticks have passed, one step.
         timern2 = timern2 + 100;
-        network_step(m, simulation_runs(m));
-        network_step(m, simulation_runs(m)); // no new tick: drawing only
+        exchange_pass();
+        exchange_pass(); // no new tick: drawing only
         Datagram down = receive(cli);
         ASSERT_EQ(down.len, DATAGRAM_SIZE);
         ASSERT_TRUE(same_address(down.from, srv));
@@ -399,11 +400,11 @@ TEST_F(Net, SilentClientEndsTheServer) {
 // match it tells the other player as q does, shows the farewell, and the side then stays to
 // make sure the marker arrived; the peer's answer ends the stay.
 TEST_F(Net, TheWindowsCloseTellsTheOtherPlayer) {
-    for (int role : {ROLE_CLIENT, ROLE_SERVER}) {
-        SCOPED_TRACE(role == ROLE_SERVER ? "server" : "client");
+    for (int side : {ROLE_CLIENT, ROLE_SERVER}) {
+        SCOPED_TRACE(side == ROLE_SERVER ? "server" : "client");
         Peer peer;
-        const sockaddr_in game = start_as(role, peer);
-        if (role == ROLE_SERVER) send_text(peer, game, "250"); // the paddle the server owes
+        const sockaddr_in game = start_as(side, peer);
+        if (side == ROLE_SERVER) send_text(peer, game, "250"); // the paddle the server owes
         push_quit();
         keep_presents = true;
         run_pass(m);
@@ -423,11 +424,11 @@ TEST_F(Net, TheWindowsCloseTellsTheOtherPlayer) {
 // The main loop reads no events while this side waits for its peer: the wait looks for a quit
 // event itself, so the player need not wait for the give-up. The marker goes out at once.
 TEST_F(Net, AQuitEventEndsAWaitForThePeer) {
-    for (int role : {ROLE_CLIENT, ROLE_SERVER}) {
-        SCOPED_TRACE(role == ROLE_SERVER ? "server waiting for a paddle" : "client waiting");
+    for (int side : {ROLE_CLIENT, ROLE_SERVER}) {
+        SCOPED_TRACE(side == ROLE_SERVER ? "server waiting for a paddle" : "client waiting");
         Peer peer;
-        start_as(role, peer);
-        if (role == ROLE_CLIENT) {
+        start_as(side, peer);
+        if (side == ROLE_CLIENT) {
             tick_step(); // the paddle goes up; the next step waits for a state
             receive(peer);
         }
@@ -438,7 +439,7 @@ TEST_F(Net, AQuitEventEndsAWaitForThePeer) {
         EXPECT_EQ(drain(peer), std::vector<std::string>{"-666"});
         EXPECT_EQ(m.done, 1);
         EXPECT_EQ(quitting, 1);
-        EXPECT_EQ(owed, role == ROLE_CLIENT) << "the state for the last paddle may still come";
+        EXPECT_EQ(owed, side == ROLE_CLIENT) << "the state for the last paddle may still come";
     }
 }
 
@@ -463,10 +464,10 @@ TEST_F(Net, AFailureSendsOneMarkerOnItsWayOut) {
 // Once the peer is known, a stranger's datagram never reaches the game's socket: the kernel
 // drops it, so a flood of them costs the game nothing.
 TEST_F(Net, StrangersNeverReachTheSocket) {
-    for (int role : {ROLE_CLIENT, ROLE_SERVER}) {
-        SCOPED_TRACE(role == ROLE_SERVER ? "server" : "client");
+    for (int side : {ROLE_CLIENT, ROLE_SERVER}) {
+        SCOPED_TRACE(side == ROLE_SERVER ? "server" : "client");
         Peer peer, stranger;
-        const sockaddr_in game = start_as(role, peer);
+        const sockaddr_in game = start_as(side, peer);
         for (int k = 0; k < 100; k++)
             send_text(stranger, game, "200 1 1 1 1 1 1 1 1 1 1");
         pollfd ready = {s, POLLIN, 0};
@@ -536,7 +537,7 @@ const int SERVER_PADDLE = 300;
         scoree = pass / 200;
         if (pass == quit_at_pass) net_quit(m);
         timern2 = timern2 + 1;
-        network_step(m, simulation_runs(m));
+        if (network_step(m, simulation_runs())) draw_field();
     }
     _exit(m.done ? 0 : 3);
 }
@@ -567,7 +568,7 @@ TEST_F(Net, TwoCopiesPlayAMatch) {
             if (client_quits && states == 200) net_quit(m);
             const int receiving = sr;
             if (pass % 3 == 2) {
-                network_step(m, simulation_runs(m)); // between ticks: extrapolation only
+                exchange_pass(); // between ticks: extrapolation only
                 continue;
             }
             tick_step();
@@ -706,7 +707,7 @@ TEST_F(Net, ClientMovesTheBallsOnEveryPassWithoutANewState) {
     EXPECT_EQ(receive(srv).len, DATAGRAM_SIZE);
     EXPECT_FALSE(screen_untouched());
     paint_screen();
-    network_step(m, simulation_runs(m)); // no new tick
+    exchange_pass(); // no new tick
     EXPECT_FALSE(screen_untouched());
     EXPECT_EQ(x[0], 104);
     EXPECT_EQ(x[1], 194);
@@ -725,25 +726,23 @@ TEST_F(Net, ServerDrawsOnlyWhereNoSimulationStepFollows) {
     start_server_for(m, cli);
     const struct {
         const char *name;
-        int running, ppause;
+        int screen;
         bool drawn;
     } cases[] = {
-        {"playing", 1, 0, false},
-        {"paused", 0, 1, true},
-        {"counting down", 0, 0, true},
+        {"playing", SCREEN_PLAY, false},
+        {"paused", SCREEN_PAUSE, true},
+        {"counting down", SCREEN_COUNTDOWN, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        m.running = c.running;
-        ppause = c.ppause;
-        count = !c.running && !c.ppause;
+        shown = c.screen;
         for (int step : {1, 0}) { // an exchange step, then a pass without one
             paint_screen();
             if (step && sr == 0) send_text(cli, loopback(PORT), "240");
             if (step)
                 tick_step();
             else
-                network_step(m, simulation_runs(m));
+                exchange_pass();
             EXPECT_EQ(!screen_untouched(), c.drawn) << (step ? "exchange step" : "no step");
         }
     }

@@ -43,10 +43,9 @@ TEST(Startup, LoadsEverythingAndStartsAtTheMenu) {
     startup(2, argv, m);
     keep_presents = false;
 
-    EXPECT_EQ(server, ROLE_NONE);
+    EXPECT_EQ(role, ROLE_NONE);
     EXPECT_EQ(m.choice, 1);
-    EXPECT_EQ(m.level_menu, 0);
-    EXPECT_EQ(m.running + playing + count + ppause, 0);
+    EXPECT_EQ(shown, SCREEN_MODE_MENU);
     EXPECT_EQ(m.bt_div, 3);
     EXPECT_EQ(m.team_speed, 7);
 
