@@ -53,6 +53,7 @@ void handle_event(const SDL_Event &event, MainVars &m);
 void handle_key(int sym, MainVars &m);
 void clamp_positions();               // the paddle positions into the field, as every pass does
 void warp_pointer(const MainVars &m); // the pointer to (mouse_x, j)
+void end_timed_screen(MainVars &m);   // what follows a timed screen; the screen under it returns
 
 // --- match.cpp: a match's start, its pause, its countdown and leaving it ---
 enum { START_MENU, START_RESTART, START_NETWORK }; // how start_match starts a match
@@ -63,22 +64,23 @@ void leave_match();    // back to the mode menu, scores 0
 void toggle_pause();   // the key p: pause running play, resume paused
 bool tick_countdown(); // the countdown's clock; play runs at stc + 4. True once it has ended
 
-// --- screens.cpp: what the game shows, the menus, and the timed screens ---
+// --- screens.cpp: every screen but the field drawn, and the menus ---
 int hover_entry(int mx, int my); // the menu entry 1..4 whose hover box holds the point, or 0
 bool in_menu();                  // the mode or the level menu is shown
 bool match_set_up();             // the countdown, play or the pause screen is shown
-bool timed_screen();             // a point, a message or the farewell is shown
 void draw_menu(const MainVars &m);
 void menu_hover(MainVars &m);
 void select_action(MainVars &m);
 void draw_pause();
-void draw_countdown_screen();               // the field with the countdown's number for timerc
+void draw_countdown_screen(); // the field with the countdown's number for timerc
+void draw_timed_screen();     // the timed screen's picture, over the one last shown
+
+// --- timed.cpp: the start of the timed screens ---
+bool timed_screen();                        // a point, a message or the farewell is shown
 void stand_still(const char *text, int px); // a point's result at (px, 196) for 1 s
 // A message at (px, 230) for ms; end (END_...) says what follows it.
 void show_message(const char *text, int px, Uint32 ms, int end);
-void farewell();                    // "BYE" for 500 ms; the game ends after it
-void draw_timed_screen();           // the timed screen's picture, over the one last shown
-void end_timed_screen(MainVars &m); // what follows a timed screen; the screen under it returns
+void farewell(); // "BYE" for 500 ms; the game ends after it
 
 // --- rally.cpp: rally set-up and scoring ---
 void init(int pj);     // a new rally for the mode in play; the random draws are seeded with st

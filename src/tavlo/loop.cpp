@@ -97,6 +97,28 @@ static void draw_pass(const MainVars &m, bool field) {
     present();
 }
 
+// The toggle keys stay disarmed one second after a toggle's message, so a held key does not flip
+// the setting back and forth.
+static void disarm_toggles() {
+    toggles_armed = 0;
+    SDL_AddTimer(1000, rearm_toggles, nullptr);
+}
+
+void end_timed_screen(MainVars &m) {
+    const int ended = shown;
+    shown = shown_under;
+    if (ended == SCREEN_POINT) {
+        st = game_time(); // the new rally's clock starts once the stand-still is over
+    } else if (ended == SCREEN_FAREWELL) {
+        m.done = 1;
+    } else if (message_end == END_RESTART) {
+        start_match(m, mode, START_RESTART);
+    } else {
+        disarm_toggles();
+        if (message_end == END_FULL_SCREEN && full) warp_pointer(m);
+    }
+}
+
 // Where the pass that a timed screen stopped goes on (resume_at): with the events still queued,
 // with the frame of the step that scored, or nowhere, when the game has ended meanwhile.
 enum { FROM_START, FROM_EVENTS, FROM_DRAW, FROM_NOWHERE };
@@ -220,7 +242,8 @@ void handle_key(int sym, MainVars &m) {
         if (toggles_armed) toggle_full_screen();
         break;
     case SDLK_r:
-        if (shown == SCREEN_PLAY) restart();
+        // The message first; its end starts the new countdown.
+        if (shown == SCREEN_PLAY) show_message("RESTARTING GAME", 180, 500, END_RESTART);
         break;
     case SDLK_SPACE:
     case SDLK_RETURN:

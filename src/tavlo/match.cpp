@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Zlib
-// The match's screens between the menus and play: the one start of every match (from the menus,
-// by the restart key, or as a network match), leaving a match, pausing and resuming, and the
-// end of the countdown. The menus and keys that lead here are in screens.cpp and loop.cpp; the
-// rally set-up is rally.cpp's, and the screen after a point screens.cpp's.
+// A match's way between the menus and play: the one start of every match (from the menus, by
+// the restart key, or as a network match), leaving a match, pausing and resuming, and the end
+// of the countdown. The menus and keys that lead here are in screens.cpp and loop.cpp; the rally
+// set-up is rally.cpp's.
 #include "game.h"
 
 // A match from the menus starts afresh: its countdown, the bullet-time counters at 0 and the
@@ -36,11 +36,6 @@ void start_match(MainVars &m, int new_mode, int how) {
         mode = new_mode;
     }
     init(j);
-}
-
-// The key r while play runs: the message first, then the new countdown.
-void restart() {
-    show_message("RESTARTING GAME", 180, 500, END_RESTART);
 }
 
 void leave_match() {

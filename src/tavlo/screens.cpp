@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Zlib
-// What the game shows: the drawing of every screen (the mode and level menus, the countdown, the
-// play field's frames, the pause screen, and the timed screens: a point's stand-still, a message
-// and the farewell), the menus' hover and selection, and the start and end of the timed screens
-// on the game's clock. The changes of match state that the menus lead to are match.cpp's.
+// What the game shows, drawn: the mode and level menus, the countdown over the field, the pause
+// screen and the timed screens (a point's result, a message, the farewell); and the menus' hover
+// and selection. The changes of match state that the menus lead to are match.cpp's, the timed
+// screens' start timed.cpp's and their end loop.cpp's.
 
 #include "game.h"
 
@@ -32,10 +32,6 @@ bool in_menu() {
 
 bool match_set_up() {
     return shown == SCREEN_COUNTDOWN || shown == SCREEN_PLAY || shown == SCREEN_PAUSE;
-}
-
-bool timed_screen() {
-    return shown == SCREEN_POINT || shown == SCREEN_MESSAGE || shown == SCREEN_FAREWELL;
 }
 
 static void clear_screen() {
@@ -103,32 +99,6 @@ void draw_countdown_screen() {
     if (timerc >= 1 && timerc <= 3) PutStringFont(screen, Font3, 302, 196, NUMBERS[timerc - 1]);
 }
 
-// A timed screen stands over the screen on display, which comes back at its end.
-static void show_for(int timed, Uint32 ms) {
-    shown_under = shown;
-    shown = timed;
-    shown_until = game_ms() + ms;
-}
-
-void stand_still(const char *text, int px) {
-    overlay = text;
-    overlay_x = px;
-    overlay_y = 196;
-    show_for(SCREEN_POINT, 1000);
-}
-
-void show_message(const char *text, int px, Uint32 ms, int end) {
-    overlay = text;
-    overlay_x = px;
-    overlay_y = 230;
-    message_end = end;
-    show_for(SCREEN_MESSAGE, ms);
-}
-
-void farewell() {
-    show_for(SCREEN_FAREWELL, 500);
-}
-
 // A point and a message go over whatever the screen holds: the picture last shown.
 void draw_timed_screen() {
     if (shown == SCREEN_FAREWELL) {
@@ -136,27 +106,5 @@ void draw_timed_screen() {
         PutString(screen, 310, 230, "BYE");
     } else {
         PutString(screen, overlay_x, overlay_y, overlay);
-    }
-}
-
-// The toggle keys stay disarmed one second after a toggle's message, so a held key does not flip
-// the setting back and forth.
-static void disarm_toggles() {
-    toggles_armed = 0;
-    SDL_AddTimer(1000, rearm_toggles, nullptr);
-}
-
-void end_timed_screen(MainVars &m) {
-    const int ended = shown;
-    shown = shown_under;
-    if (ended == SCREEN_POINT) {
-        st = game_time(); // the new rally's clock starts once the stand-still is over
-    } else if (ended == SCREEN_FAREWELL) {
-        m.done = 1;
-    } else if (message_end == END_RESTART) {
-        start_match(m, mode, START_RESTART);
-    } else {
-        disarm_toggles();
-        if (message_end == END_FULL_SCREEN && full) warp_pointer(m);
     }
 }
