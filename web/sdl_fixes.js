@@ -2,6 +2,9 @@
 // Tavlo's replacements for entries of emscripten's SDL 1.2 library that draw, load or sound
 // otherwise than SDL does on the desktop, and the page's hooks into presenting, the cursor and
 // full screen. Linked with --js-library; each entry here replaces the library's own.
+/* global PATH_FS, _SDL_LockSurface, _SDL_FreeRW, _Mix_HaltChannel */
+/* global _tavlo_sdl_image_load, _tavlo_sdl_play_channel */
+// (the library's own functions, which the entries below name in their __deps)
 var sdlPlayChannel = LibraryManager.library.Mix_PlayChannel;
 var sdlImageLoad = LibraryManager.library.IMG_Load_RW;
 
