@@ -140,30 +140,32 @@ void run_pass(MainVars &m) {
         from = resume_at;
         end_timed_screen(m);
     }
-    bool field = from == FROM_DRAW; // the new rally's field follows a point's stand-still
-    if (from <= FROM_EVENTS) {
-        if (from == FROM_START) {
-            keep_pointer(m);
-            show_cursor();
-        }
-        poll_events(m);
-        // Once the game is ending, the farewell is the last picture: the rest of this pass would
-        // draw the menu or the field over it before the window closes.
-        if (stops_here(FROM_EVENTS) || m.done) return;
-        if (shown == SCREEN_COUNTDOWN) field = tick_countdown(); // its last frame has no number
-        read_mouse(m);
-        menu_hover(m);
-        clamp_positions();
-        const bool simulates = simulation_runs();
-        if (mode == MODE_NETWORK && network_step(m, simulates)) field = true;
-        if (stops_here(FROM_NOWHERE)) return;
-        if (simulates) {
-            simulation_step(m);
-            field = true;
-        }
-        if (stops_here(FROM_DRAW)) return;
+    if (from == FROM_NOWHERE) return;
+    if (from == FROM_DRAW) { // the new rally's field follows a point's stand-still
+        draw_pass(m, true);
+        return;
     }
-    if (from != FROM_NOWHERE) draw_pass(m, field);
+    if (from == FROM_START) {
+        keep_pointer(m);
+        show_cursor();
+    }
+    poll_events(m);
+    // A game that ends in its events draws nothing more: the farewell was its last picture.
+    if (stops_here(FROM_EVENTS) || m.done) return;
+    bool field = false;
+    if (shown == SCREEN_COUNTDOWN) field = tick_countdown(); // its last frame has no number
+    read_mouse(m);
+    menu_hover(m);
+    clamp_positions();
+    const bool simulates = simulation_runs();
+    if (mode == MODE_NETWORK && network_step(m, simulates)) field = true;
+    if (stops_here(FROM_NOWHERE)) return;
+    if (simulates) {
+        simulation_step(m);
+        field = true;
+    }
+    if (stops_here(FROM_DRAW)) return;
+    draw_pass(m, field);
 }
 
 void handle_event(const SDL_Event &event, MainVars &m) {
