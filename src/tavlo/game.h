@@ -42,7 +42,7 @@ int wait_readable(int fd, long long ms);
 // --- display_guard.cpp: kept apart, since Xlib's own Font would clash with GlyphFont's ---
 void guard_display_loss(); // a lost X server ends the game with status 1 instead of a hang
 
-// --- loop.cpp: the main loop and input ---
+// --- loop.cpp: the main loop, all input and the end of the timed screens ---
 void main_loop(MainVars &m); // passes until done, resting out every timed screen
 // One pass: input, update, draw, one present. While a timed screen lasts it does nothing; at the
 // screen's end the pass that began it goes on.
@@ -59,7 +59,6 @@ void end_timed_screen(MainVars &m);   // what follows a timed screen; the screen
 enum { START_MENU, START_RESTART, START_NETWORK }; // how start_match starts a match
 // Every start: from the menus in new_mode, the restart in the mode in play, a network match.
 void start_match(MainVars &m, int new_mode, int how);
-void restart();        // the key r: its message, then the scores to 0 and a new countdown
 void leave_match();    // back to the mode menu, scores 0
 void toggle_pause();   // the key p: pause running play, resume paused
 bool tick_countdown(); // the countdown's clock; play runs at stc + 4. True once it has ended
