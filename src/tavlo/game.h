@@ -75,6 +75,9 @@ int rally_result(int md, float bx, float by);
 void simulation_step(MainVars &m);
 void MoveBall(int i);
 void Bounce(int line, int pos);
+// Ball i returned by the side paddle on line 603 or 20 at centre pos: the speeds turn, the hit
+// sound plays, the ball is put back on the paddle's side and the step's sub-steps end.
+void ReturnBall(int i, int line, int pos);
 void Bounce2(int k);
 void Bounce3(int pos);
 void BounceBalls();
@@ -121,3 +124,8 @@ void net_finish();
 // A failure's way out: one quit marker, if a peer is known, and nothing waited for. The give-up
 // does not call it, since its peer is gone.
 void net_last_marker();
+// Whether this copy is a server whose client plays unlocked: the client's returns are then
+// judged against the paddle as the client placed it, and the simulation only notes each
+// sub-step (note_substep, sub 1 to 5) and holds a ball that passes the client's paddle.
+bool client_judged_late();
+void note_substep(int sub);
