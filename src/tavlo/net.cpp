@@ -629,7 +629,7 @@ static void client_unlocked(MainVars &m) {
             state_dropped = 1;
             continue;
         }
-        if (!take_state_text(m, len)) return;
+        if (!take_state_text(m, len)) break; // the server's marker: the pass runs on as usual
         if (!announced) {
             lock_step_again();
             show_field(m);
@@ -640,7 +640,7 @@ static void client_unlocked(MainVars &m) {
         extrapolated = 0;
         new_state = true;
     }
-    check_silence();
+    if (s >= 0) check_silence();
     if (!new_state && xs[0] != 0 && extrapolated < EXTRAPOLATE_PASSES) {
         extrapolate();
         extrapolated++;
