@@ -1152,3 +1152,82 @@ TEST_F(Net, ADatagramWithoutTheAnnouncementBringsBackTheLockStep) {
         close(s);
     }
 }
+
+// --- The server's judgement of the client's returns ---
+//
+// The test plays a client that sees each state, places its paddle by the ball it shows, and
+// whose paddle reaches the server `delay` passes later. Ball 0 flies straight at the client's
+// line at y 200; ball 1 drifts in mid-field. The server judges the client's side against the
+// paddle placed by the state the client saw, looking back a third of a second at most.
+namespace {
+
+struct ReturnCase {
+    const char *name;
+    int delay;      // passes from a state to the client's paddle for it reaching the server
+    float reach;    // the paddle covers ball 0 once the ball the client sees is left of this x
+    bool forged;    // a paddle tagged with a state not yet sent, covering the ball, comes too
+    bool returned;  // else the server's point
+};
+
+const ReturnCase RETURN_CASES[] = {
+    {"follows the ball, at once", 0, 1000, false, true},
+    {"follows the ball, a round trip of 12 passes", 12, 1000, false, true},
+    {"never there", 12, -1000, false, false},
+    // Placed only once the ball comes close on the client's screen: a paddle judged on arrival
+    // would be 12 passes old and miss.
+    {"there in time on the client's screen", 12, 90, false, true},
+    {"there in time, a round trip of 18 passes", 18, 90, false, true},
+    {"there only after the ball is out on its screen", 12, 0, false, false},
+    {"there in time, but slower than the look back", 30, 90, false, false},
+    {"never there, with a forged paddle from the future", 12, -1000, true, false},
+};
+
+class NetReturns : public Net, public ::testing::WithParamInterface<ReturnCase> {};
+
+} // namespace
+
+TEST_P(NetReturns, TheClientHitsWhatItSaw) {
+    const ReturnCase &c = GetParam();
+    Peer cli;
+    start_server_for(m, cli, client_says(0));
+    const sockaddr_in game = loopback(PORT);
+    x[0] = 150, y[0] = 200, xs[0] = -13, ys[0] = 0;
+    x[1] = 400, y[1] = 300, xs[1] = 0.5f, ys[1] = 0;
+    struct Due {
+        int pass;
+        uint32_t tag;
+        float placed;
+    };
+    std::vector<Due> due;
+    for (int pass = 0; pass < 80 && scorep == 0 && xs[0] < 0; pass++) {
+        for (auto it = due.begin(); it != due.end();) {
+            if (it->pass > pass) {
+                ++it;
+                continue;
+            }
+            send_text(cli, game, std::to_string(static_cast<int>(it->placed)),
+                      client_says(it->tag));
+            it = due.erase(it);
+        }
+        if (c.forged) send_text(cli, game, "205", client_says(state_no + 5));
+        clamp_positions();
+        network_step(m, simulation_runs(m));
+        simulation_step(m);
+        for (Datagram d; (d = receive(cli, 0)).len >= 0;) {
+            float shown_paddle = 0;
+            StateFields f = {};
+            read_state(d.bytes.data(), d.bytes.size(), shown_paddle, f);
+            const float placed = f.x[0] < c.reach ? f.y[0] + 5 : 400;
+            due.push_back({pass + c.delay, static_cast<uint32_t>(announced(d, true)), placed});
+        }
+    }
+    EXPECT_EQ(scorep, c.returned ? 0 : 1);
+    EXPECT_EQ(scoree, 0);
+    if (c.returned) {
+        EXPECT_GT(xs[0], 0);
+        EXPECT_FLOAT_EQ(x[0], 33 + xs[0]) << "it left the client's paddle as it was judged, a step ago";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Judgement, NetReturns, ::testing::ValuesIn(RETURN_CASES),
+                         case_name<ReturnCase>);
