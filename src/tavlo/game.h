@@ -35,6 +35,13 @@ long long game_ms(); // milliseconds on a clock that never steps back: network w
 // plays a long silence at once.
 int wait_readable(int fd, long long ms);
 
+// --- netmemory.cpp: a server's memory of its steps; calls no other game file ---
+// Whether this copy is a server whose client plays unlocked: net.cpp then judges the client's
+// returns against the paddle as the client placed it, and the simulation only notes each
+// sub-step (note_substep, sub 1 to 5) and holds a ball that passes the client's paddle.
+bool client_judged_late();
+void note_substep(int sub);
+
 // --- display_guard.cpp: kept apart, since Xlib's own Font would clash with GlyphFont's ---
 void guard_display_loss(); // a lost X server ends the game with status 1 instead of a hang
 
@@ -124,8 +131,3 @@ void net_finish();
 // A failure's way out: one quit marker, if a peer is known, and nothing waited for. The give-up
 // does not call it, since its peer is gone.
 void net_last_marker();
-// Whether this copy is a server whose client plays unlocked: the client's returns are then
-// judged against the paddle as the client placed it, and the simulation only notes each
-// sub-step (note_substep, sub 1 to 5) and holds a ball that passes the client's paddle.
-bool client_judged_late();
-void note_substep(int sub);

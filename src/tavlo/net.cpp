@@ -432,23 +432,6 @@ static void note_paddle(size_t len) {
     note_tag(tag);
 }
 
-bool client_judged_late() {
-    return mode == MODE_NETWORK && server == ROLE_SERVER && peer_current && s >= 0;
-}
-
-// The simulation step of this pass follows the state numbered state_no.
-void note_substep(int sub) {
-    StepRecord &r = steps_seen[state_no % RETURN_HISTORY];
-    if (r.number != state_no || sub < 1 || sub > 5) return;
-    for (int i = 0; i < 2; i++) {
-        r.x[sub - 1][i] = x[i];
-        r.y[sub - 1][i] = y[i];
-        r.xs[sub - 1][i] = xs[i];
-        r.ys[sub - 1][i] = ys[i];
-    }
-    if (sub > r.substeps) r.substeps = sub;
-}
-
 // The paddle the client had placed while its picture showed step.
 static float paddle_at(uint32_t step) {
     for (uint32_t k = 0; k < static_cast<uint32_t>(RETURN_HISTORY); k++) {

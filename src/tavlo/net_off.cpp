@@ -20,7 +20,3 @@ void net_quit(MainVars &) {}
 void network_step(MainVars &, bool) {}
 void net_finish() {}
 void net_last_marker() {}
-bool client_judged_late() {
-    return false;
-}
-void note_substep(int) {}
