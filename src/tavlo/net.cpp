@@ -141,14 +141,21 @@ static bool datagram_waiting() {
     return poll(&ready, 1, 0) > 0;
 }
 
+// The peer's next datagram that is already waiting, into buf: its length, or -1 when none is.
+static ssize_t next_waiting() {
+    while (datagram_waiting()) {
+        const ssize_t got = take_datagram();
+        if (got >= 0) return got;
+    }
+    return -1;
+}
+
 // A datagram queued behind the one just taken makes it old news: repeats, duplicates and late
 // datagrams would otherwise stay queued and keep this side a step behind for good. The newest
 // is kept, but a quit marker is never passed over.
 static size_t newest_from_peer(size_t len) {
-    while (!is_quit_marker(buf, len) && datagram_waiting()) {
-        ssize_t got = take_datagram();
-        if (got >= 0) len = static_cast<size_t>(got);
-    }
+    for (ssize_t got; !is_quit_marker(buf, len) && (got = next_waiting()) >= 0;)
+        len = static_cast<size_t>(got);
     return len;
 }
 
@@ -303,9 +310,7 @@ static void peer_quit(MainVars &m) {
 static void quit_and_stay(MainVars &m) {
     send_number(QUIT_MARKER);
     bool queued = false;
-    while (datagram_waiting()) {
-        const ssize_t got = take_datagram();
-        if (got < 0) continue;
+    for (ssize_t got; (got = next_waiting()) >= 0;) {
         if (is_quit_marker(buf, static_cast<size_t>(got))) {
             close_socket(m);
             return;
@@ -320,8 +325,9 @@ static void quit_and_stay(MainVars &m) {
 void net_quit(MainVars &m) {
     if (s < 0 || quitting) return; // Esc and q in the same pass: the marker has gone already
     if (server == ROLE_SERVER && sr == 0 && !peer_current) {
-        // In lock-step the server owes the client a receive; taking it keeps the marker where the client
-        // expects its next state. A player who quits again while it is overdue leaves at once.
+        // In lock-step the server owes the client a receive; taking it keeps the marker where the
+        // client expects its next state. A player who quits again while it is overdue leaves at
+        // once.
         const ssize_t len = receive_from_peer();
         if (len >= 0 && is_quit_marker(buf, static_cast<size_t>(len))) {
             peer_quit(m); // the client has quit too: the marker is all it needs
@@ -413,8 +419,7 @@ const uint32_t CLIENT_LOOKBACK_STEPS = 20;
 // picture it was placed by. A tag of a state not yet sent, or older than the memory, is no
 // picture the client can have seen.
 static void note_tag(uint32_t tag) {
-    if (is_newer(tag, state_no) || state_no - tag >= static_cast<uint32_t>(RETURN_HISTORY))
-        return;
+    if (is_newer(tag, state_no) || state_no - tag >= static_cast<uint32_t>(RETURN_HISTORY)) return;
     clamp_positions(); // judged on the field, as the paddle is drawn
     client_paddles[tag % RETURN_HISTORY] = {tag, ej[0], 1};
     if (!tag_heard || is_newer(tag, newest_tag)) newest_tag = tag;
@@ -572,9 +577,7 @@ static void check_silence() {
 // One pass of the server in unlocked play: every paddle that came, the judgement of the
 // client's side, then the state (numbered) for the step this pass simulates.
 static void server_unlocked(MainVars &m) {
-    while (datagram_waiting()) {
-        const ssize_t got = take_datagram();
-        if (got < 0) continue;
+    for (ssize_t got; (got = next_waiting()) >= 0;) {
         const size_t len = static_cast<size_t>(got);
         if (read_paddle(buf, len, ej[0])) {
             peer_quit(m);
@@ -590,7 +593,8 @@ static void server_unlocked(MainVars &m) {
     check_silence();
     judge_returns();
     send_state();
-    steps_seen[state_no % RETURN_HISTORY] = StepRecord{state_no, scorep + scoree, 0, {}, {}, {}, {}};
+    steps_seen[state_no % RETURN_HISTORY] =
+        StepRecord{state_no, scorep + scoree, 0, {}, {}, {}, {}};
 }
 
 // One pass of the client in unlocked play: its paddle goes up with the step its picture showed,
@@ -602,9 +606,7 @@ const int EXTRAPOLATE_PASSES = 6;
 static void client_unlocked(MainVars &m) {
     send_number(j);
     bool new_state = false;
-    while (datagram_waiting()) {
-        const ssize_t got = take_datagram();
-        if (got < 0) continue;
+    for (ssize_t got; (got = next_waiting()) >= 0;) {
         const size_t len = static_cast<size_t>(got);
         uint32_t n = 0;
         const bool announced = read_announcement(buf, len, true, n);

@@ -145,9 +145,9 @@ extern long long heard_ms;   // game_ms() of the newest datagram from the peer (
 const int RETURN_HISTORY = 64; // steps and paddles remembered, beyond the longest look back
 // The balls at each of the five sub-steps of one simulation step of the server.
 struct StepRecord {
-    uint32_t number;    // the state sent just before the step: what the client saw before it
-    int rally;          // both scores added: a point ends the rally, and with it its records
-    int substeps;       // sub-steps recorded, 0 to 5
+    uint32_t number; // the state sent just before the step: what the client saw before it
+    int rally;       // both scores added: a point ends the rally, and with it its records
+    int substeps;    // sub-steps recorded, 0 to 5
     float x[5][2], y[5][2], xs[5][2], ys[5][2];
 };
 // A paddle datagram of the client: where it placed its paddle, and the state it was shown.
@@ -158,9 +158,9 @@ struct TaggedPaddle {
 };
 extern StepRecord steps_seen[RETURN_HISTORY];       // by number, modulo the size
 extern TaggedPaddle client_paddles[RETURN_HISTORY]; // by tag, modulo the size
-extern uint32_t newest_tag;  // the newest tag among them: how far the client has seen
-extern int tag_heard;        // some tagged paddle has come
-extern uint32_t judged[2];   // each ball's steps up to this one are judged
+extern uint32_t newest_tag; // the newest tag among them: how far the client has seen
+extern int tag_heard;       // some tagged paddle has come
+extern uint32_t judged[2];  // each ball's steps up to this one are judged
 
 // --- Variables of the main function, owned by main and passed by reference ---
 struct MainVars {

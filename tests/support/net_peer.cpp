@@ -49,8 +49,7 @@ void send_text(const Peer &from, const sockaddr_in &to, const std::string &text,
     send_bytes(from, to, data);
 }
 
-void send_over(const Peer &from, const sockaddr_in &to, const std::string &text,
-               std::string last) {
+void send_over(const Peer &from, const sockaddr_in &to, const std::string &text, std::string last) {
     last.resize(DATAGRAM_SIZE, '\0');
     std::vector<char> data(last.begin(), last.end());
     memcpy(data.data(), text.c_str(), text.size() + 1);

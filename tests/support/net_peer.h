@@ -33,8 +33,7 @@ void send_text(const Peer &from, const sockaddr_in &to, const std::string &text,
                const std::string &behind = "");
 // A copy of the game without the announcement: the text and its NUL written over the datagram
 // it last received (last), whose other bytes go back out where they were.
-void send_over(const Peer &from, const sockaddr_in &to, const std::string &text,
-               std::string last);
+void send_over(const Peer &from, const sockaddr_in &to, const std::string &text, std::string last);
 // The announcements of a current copy of the game, as netproto writes them.
 std::string client_says(uint32_t tag);
 std::string server_says(uint32_t number);

@@ -282,8 +282,8 @@ const QuitCase QUIT_CASES[] = {
     {"server takes the client's marker", ROLE_SERVER, 0, "-666", 0, 1, 0, 0},
     // Unlocked, nobody owes anything: the marker goes at once, and one taken ends the match.
     {"client quits unlocked", ROLE_CLIENT, 0, nullptr, 1, 0, 0, 1},
-    {"client takes the server's marker unlocked", ROLE_CLIENT, 0, "-666 5 5 5 5 5 5 5 5 5 5", 0,
-     1, 1, 1},
+    {"client takes the server's marker unlocked", ROLE_CLIENT, 0, "-666 5 5 5 5 5 5 5 5 5 5", 0, 1,
+     1, 1},
     {"server quits unlocked", ROLE_SERVER, 0, nullptr, 1, 0, 0, 1},
     {"server takes the client's marker unlocked", ROLE_SERVER, 0, "-666", 0, 1, 0, 1},
 };
@@ -917,7 +917,8 @@ TEST_F(Net, AServerWithoutRepeatsPlaysAWholeMatch) {
         // announcement comes back behind it: that is no announcement of a server.
         const bool duplicated = variant == 1, echoes = variant == 2;
         SCOPED_TRACE(duplicated ? "every 7th state duplicated"
-                                : echoes ? "echoing the client's bytes" : "no duplicates");
+                     : echoes   ? "echoing the client's bytes"
+                                : "no duplicates");
         reset_state();
         frozen_ms = -1;
         m = MainVars();
@@ -1097,9 +1098,9 @@ TEST_F(Net, AnUnlockedClientShowsTheNewestState) {
         uint32_t tag;                 // on the paddle the pass sends
         float x0;                     // after the pass
     } passes[] = {
-        {{6}, 5, 60},      {{}, 6, 61},       {{8, 7}, 7, 80},     {{9}, 8, 90},
-        {{}, 9, 91},       {{}, 10, 92},      {{}, 11, 93},        {{}, 12, 94},
-        {{}, 13, 95},      {{}, 14, 96},      {{}, 15, 96},        {{9}, 15, 96},
+        {{6}, 5, 60},        {{}, 6, 61},         {{8, 7}, 7, 80},   {{9}, 8, 90},
+        {{}, 9, 91},         {{}, 10, 92},        {{}, 11, 93},      {{}, 12, 94},
+        {{}, 13, 95},        {{}, 14, 96},        {{}, 15, 96},      {{9}, 15, 96},
         {{2500}, 15, 25000}, {{10}, 2500, 25001}, {{11}, 2501, 110}, {{12}, 11, 120},
     };
     int k = 0;
@@ -1163,10 +1164,10 @@ namespace {
 
 struct ReturnCase {
     const char *name;
-    int delay;      // passes from a state to the client's paddle for it reaching the server
-    float reach;    // the paddle covers ball 0 once the ball the client sees is left of this x
-    bool forged;    // a paddle tagged with a state not yet sent, covering the ball, comes too
-    bool returned;  // else the server's point
+    int delay;     // passes from a state to the client's paddle for it reaching the server
+    float reach;   // the paddle covers ball 0 once the ball the client sees is left of this x
+    bool forged;   // a paddle tagged with a state not yet sent, covering the ball, comes too
+    bool returned; // else the server's point
 };
 
 const ReturnCase RETURN_CASES[] = {
@@ -1225,7 +1226,8 @@ TEST_P(NetReturns, TheClientHitsWhatItSaw) {
     EXPECT_EQ(scoree, 0);
     if (c.returned) {
         EXPECT_GT(xs[0], 0);
-        EXPECT_FLOAT_EQ(x[0], 33 + xs[0]) << "it left the client's paddle as it was judged, a step ago";
+        EXPECT_FLOAT_EQ(x[0], 33 + xs[0])
+            << "it left the client's paddle as it was judged, a step ago";
     }
 }
 

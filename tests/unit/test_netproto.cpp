@@ -272,9 +272,8 @@ TEST(NetProto, AnnouncementBehindTheText) {
             snprintf(out, sizeof out, "%s", from_server ? "300 1 2 3 4 5 6 7 8 0 0" : "250");
             put_announcement(out, sizeof out, from_server, number);
             const std::string text = from_server ? "300 1 2 3 4 5 6 7 8 0 0" : "250";
-            const std::string want =
-                datagram(text, (from_server ? "tavlo-server " : "tavlo-client ") +
-                                   std::to_string(number));
+            const std::string want = datagram(
+                text, (from_server ? "tavlo-server " : "tavlo-client ") + std::to_string(number));
             EXPECT_EQ(std::string(out, sizeof out), want) << number;
             // Every copy reads the text alone, as before.
             float paddle = OLD_PADDLE;
@@ -327,8 +326,8 @@ TEST(NetProto, ReadsOnlyAWholeAnnouncementOfThePeer) {
         {"the receiver's own token", datagram("250", "tavlo-server 12"), false, false, 0},
         {"no number", datagram("250", "tavlo-client "), false, false, 0},
         {"number too big", datagram("250", "tavlo-client 4294967296"), false, false, 0},
-        {"very long number", datagram("250", "tavlo-client " + std::string(40, '9')), false,
-         false, 0},
+        {"very long number", datagram("250", "tavlo-client " + std::string(40, '9')), false, false,
+         0},
         {"sign", datagram("250", "tavlo-client -1"), false, false, 0},
         {"trailing junk", datagram("250", "tavlo-client 12x"), false, false, 0},
         {"blank before the number", datagram("250", "tavlo-client  12"), false, false, 0},
@@ -354,9 +353,14 @@ TEST(NetProto, StateNumbersWrapRound) {
         uint32_t a, b;
         bool newer;
     } cases[] = {
-        {1, 0, true},           {0, 1, false},          {5, 5, false},
-        {0, 4294967295u, true}, {4294967295u, 0, false}, {0x7FFFFFFFu, 0, true},
-        {0x80000000u, 0, false}, {3, 4294967290u, true},
+        {1, 0, true},
+        {0, 1, false},
+        {5, 5, false},
+        {0, 4294967295u, true},
+        {4294967295u, 0, false},
+        {0x7FFFFFFFu, 0, true},
+        {0x80000000u, 0, false},
+        {3, 4294967290u, true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(is_newer(c.a, c.b), c.newer) << c.a << " after " << c.b;
