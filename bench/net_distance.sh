@@ -6,8 +6,8 @@
 # same relay without impairment, so that the machine's load weighs on both alike. On both sides
 # of both matches a scripted player (tests/e2e/follow_ball.c) keeps its paddle on the ball its
 # own screen shows; the preloaded flip_trace and net_trace shims time every present, datagram
-# and mouse reading. Per cell, over the match after its first 2 s, with the second the server
-# stands still after each point left out:
+# and mouse reading. Per cell, over SECONDS (30 by default) from the moment both matches play,
+# with the second the server stands still after each point left out:
 #   pace        the server's passes a second, against the 0 ms lane's (the same game at no
 #               distance): 1 is full speed
 #   frames/s    the client's presents a second
@@ -68,47 +68,53 @@ start_lane() {
     done
 }
 
-# "pace-passes/s frames/s paddle-median paddle-p90 in-pass-% freeze-ms" of lane LANE.
+# "passes/s frames/s in-pass-% freeze-ms paddle-median paddle-p90" of lane LANE, from FROM on
+# (a time on the traces' clock, in ns).
 figures() {
-    local d=$E2E_TMP/snap/$1
-    awk '
-        FILENAME ~ /server.net$/ && $1 == "pass" {
-            if (last && $2 - last > 900e6) { still_from[++stills] = last; still_to[stills] = $2 }
-            last = $2; server[++passes] = $2; next
-        }
-        FILENAME ~ /client.net$/ && $1 == "recv" && !t0 { t0 = $2 + 2e9 }
-        FILENAME ~ /client.net$/ && $1 == "pass" { event[++n] = $2 " p"; next }
-        FILENAME ~ /client.flips$/ { event[++n] = $2 " f" }
+    local d=$E2E_TMP/snap/$1 from=$2
+    # Every event in time order: the server's passes (S), the client's states (R), mouse
+    # readings (P) and presents (F).
+    {
+        awk '$1 == "pass" {print $2, "S"}' "$d.server.net"
+        awk '$1 == "pass" {print $2, "P"} $1 == "recv" {print $2, "R"}' "$d.client.net"
+        awk '{print $2, "F"}' "$d.client.flips"
+    } | sort -n -k1,1 >"$d.events"
+    # Read twice: first the stand-stills (server passes more than 900 ms apart), then the rest.
+    awk -v delays="$d.delays" -v from="$from" '
         function still(a, b,   k) {
             for (k = 1; k <= stills; k++) if (a < still_to[k] && b > still_from[k]) return 1
             return 0
         }
-        END {
-            end = server[passes]
-            for (k = 1; k <= stills; k++) if (still_to[k] > t0) held += still_to[k] - (still_from[k] > t0 ? still_from[k] : t0)
-            for (k = 1; k <= passes; k++) if (server[k] > t0) counted++
-            span = (end - t0 - held) / 1e9
-            if (span <= 0) { print "- - - - - -"; exit }
-            # The events of the client in time order: passes (mouse readings) and presents.
-            asort(event)
-            for (k = 1; k <= n; k++) {
-                split(event[k], e, " "); t = e[1] + 0
-                if (t < t0 || t > end) continue
-                if (e[2] == "p") {
-                    if (reading && !still(reading, t)) unshown++
-                    reading = t; readings++
-                } else {
-                    if (!still(t, t)) frames++
-                    if (last_frame && !still(last_frame, t) && t - last_frame > freeze) freeze = t - last_frame
-                    last_frame = t
-                    if (reading) { delay[++delays] = (t - reading) / 1e6; reading = 0 }
-                }
+        NR == FNR {
+            if ($2 == "R" && !t0) t0 = $1 + 2e9 > from ? $1 + 2e9 : from
+            if ($2 == "S") {
+                if (last && $1 - last > 900e6) { still_from[++stills] = last; still_to[stills] = $1 }
+                last = $1; end = $1
             }
-            asort(delay)
-            printf "%.1f %.1f %.1f %.1f %.0f %.0f\n", counted / span, frames / span,
-                delays ? delay[int((delays + 1) / 2)] : -1, delays ? delay[int(delays * 0.9 + 0.5)] : -1,
-                readings ? 100 * (readings - unshown) / readings : -1, freeze / 1e6
-        }' "$d.server.net" "$d.client.net" "$d.client.flips"
+            next
+        }
+        $1 < t0 || $1 > end { next }
+        $2 == "S" { passes++ }
+        $2 == "P" {
+            if (reading && !still(reading, $1)) unshown++
+            reading = $1; readings++
+        }
+        $2 == "F" {
+            if (!still($1, $1)) frames++
+            if (shown && !still(shown, $1) && $1 - shown > freeze) freeze = $1 - shown
+            shown = $1
+            if (reading) { print ($1 - reading) / 1e6 > delays; reading = 0 }
+        }
+        END {
+            for (k = 1; k <= stills; k++)
+                if (still_to[k] > t0) held += still_to[k] - (still_from[k] > t0 ? still_from[k] : t0)
+            span = (end - t0 - held) / 1e9
+            if (span <= 0 || !readings) { print "0 0 0"; exit }
+            printf "%.1f %.1f %.0f %.0f ", passes / span, frames / span,
+                100 * (readings - unshown) / readings, freeze / 1e6
+        }' "$d.events" "$d.events"
+    sort -g "$d.delays" 2>/dev/null |
+        awk '{v[NR] = $1} END {printf "%.1f %.1f\n", v[int((NR + 1) / 2)], v[int(NR * 0.9 + 0.5)]}'
 }
 
 stat() { tr ' ' '\n' <"$E2E_TMP/snap/$1.stats" | awk -F= -v k="$2" '$1 == k {print $2}'; }
@@ -125,15 +131,19 @@ for cell in "${GRID[@]}"; do
     LANE_PIDS=()
     start_lane cell 0 0 "${options[@]}"
     start_lane zero 0 520
+    # Measured once both matches play: a copy that starts up (its fonts recoloured) holds the
+    # other lane back for a moment. The newest present traced is the time now.
+    sleep 3
+    from=$(tail -n 1 "$E2E_TMP/zero.client.flips" | awk '{print $2}')
     sleep "$SECONDS_CELL"
     rm -rf "$E2E_TMP/snap"
     mkdir "$E2E_TMP/snap"
     for f in "$E2E_TMP"/{cell,zero}.*; do cp "$f" "$E2E_TMP/snap/"; done
     kill -KILL "${LANE_PIDS[@]}" 2>/dev/null
     wait "${LANE_PIDS[@]}" 2>/dev/null
-    read -r passes frames median p90 in_pass freeze < <(figures cell)
-    read -r zero_passes _ < <(figures zero)
-    pace=$(awk -v a="$passes" -v b="$zero_passes" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }')
+    read -r passes frames in_pass freeze median p90 < <(figures cell "$from")
+    read -r zero_passes _ < <(figures zero "$from")
+    pace=$(awk -v a="$passes" -v b="$zero_passes" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
     creturns="$(stat cell client_returns)/$(($(stat cell client_returns) + $(stat cell client_misses)))"
     sreturns="$(stat cell server_returns)/$(($(stat cell server_returns) + $(stat cell server_misses)))"
     printf '| %-24s | %5s | %8s | %17s | %8s%% | %3s ms | %14s | %14s |\n' "$name" "$pace" "$frames" \

@@ -374,8 +374,6 @@ void net_finish() {
     stay_for_the_answer();
 }
 
-// The client's reading of a state datagram of len bytes in buf; returns whether it was a state
-// (not the server's marker, which ends the match here).
 static void store_fields(const StateFields &f) {
     for (int i = 0; i < 2; i++) {
         x[i] = f.x[i];

@@ -130,6 +130,7 @@ void put_announcement(char *datagram, size_t size, bool from_server, uint32_t nu
 }
 
 bool read_announcement(const char *data, size_t len, bool from_server, uint32_t &number) {
+    if (len == 0) return false; // an empty datagram may come with no bytes at all
     const char *nul = static_cast<const char *>(memchr(data, '\0', len));
     if (!nul) return false;
     const char *c = nul + 1;
