@@ -14,14 +14,12 @@
 set -u
 BUILD=$(realpath "${1:?usage: $0 BUILD-DIR [SECONDS]}")
 SECONDS_CELL=${2:-60}
-RELAY=$BUILD/tests/udp_relay
-SHIMS="$BUILD/bench/libflip_trace.so $BUILD/bench/libnet_trace.so"
-for f in "$BUILD/tavlo" "$RELAY" $SHIMS; do
-    [ -e "$f" ] || { echo "$f is missing: build the tests and benchmarks first" >&2; exit 1; }
-done
-
 cd "$(dirname "$0")/.." || exit 1
 source tests/e2e/lib.sh "$BUILD/tavlo"
+RELAY=$BUILD/tests/udp_relay
+SHIMS="$BUILD/bench/libflip_trace.so $BUILD/bench/libnet_trace.so"
+# shellcheck disable=SC2086 # the shims' paths hold no blanks
+e2e_need_built "$BUILD/tavlo" "$RELAY" $SHIMS
 e2e_start_x
 
 # name | relay options

@@ -39,6 +39,13 @@ void rest_until_us(long long deadline);
 // plays a long silence at once.
 int wait_readable(int fd, long long ms);
 
+// --- netmemory.cpp: a server's memory of its steps; calls no other game file ---
+// Whether this copy is a server whose client plays unlocked: net.cpp then judges the client's
+// returns against the paddle as the client placed it, and the simulation only notes each
+// sub-step (note_substep, sub 1 to 5) and holds a ball that passes the client's paddle.
+bool client_judged_late();
+void note_substep(int sub);
+
 // --- display_guard.cpp: kept apart, since Xlib's own Font would clash with GlyphFont's ---
 void guard_display_loss(); // a lost X server ends the game with status 1 instead of a hang
 
@@ -93,6 +100,9 @@ int rally_result(int md, float bx, float by);
 void simulation_step(MainVars &m);
 void MoveBalls(); // both balls through the tick's five sub-steps, with every test
 void Bounce(int line, int pos);
+// Ball i returned by the side paddle on line 603 or 20 at centre pos: the speeds turn, the hit
+// sound plays, the ball is put back on the paddle's side and the step's sub-steps end.
+void ReturnBall(int i, int line, int pos);
 void Bounce2(int k);
 void Bounce3(int pos);
 void BounceBalls();

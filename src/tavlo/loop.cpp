@@ -120,8 +120,9 @@ void end_timed_screen(MainVars &m) {
 }
 
 // Where the pass that a timed screen stopped goes on (resume_at): with the events still queued,
-// with the frame of the step that scored, or nowhere, when the game has ended meanwhile.
-enum { FROM_START, FROM_EVENTS, FROM_DRAW, FROM_NOWHERE };
+// with the rest of the network step (a point judged there), with the frame of the step that
+// scored, or nowhere, when the game has ended meanwhile.
+enum { FROM_START, FROM_EVENTS, FROM_NETWORK, FROM_DRAW, FROM_NOWHERE };
 
 // Whether a timed screen began in the steps so far: it is then the pass's picture, and the rest
 // of the pass waits for its end.
@@ -130,6 +131,23 @@ static bool stops_here(int from) {
     resume_at = from;
     draw_timed_screen();
     present();
+    return true;
+}
+
+// The pass's input: the events, the countdown's clock, the mouse and the paddles. Returns
+// whether the pass goes on; field is set when the countdown's last frame is due.
+static bool take_input(MainVars &m, int from, bool &field) {
+    if (from == FROM_START) {
+        keep_pointer(m);
+        show_cursor();
+    }
+    poll_events(m);
+    // A game that ends in its events draws nothing more: the farewell was its last picture.
+    if (stops_here(FROM_EVENTS) || m.done) return false;
+    if (shown == SCREEN_COUNTDOWN) field = tick_countdown(); // its last frame has no number
+    read_mouse(m);
+    menu_hover(m);
+    clamp_positions();
     return true;
 }
 
@@ -145,21 +163,13 @@ void run_pass(MainVars &m) {
         draw_pass(m, true);
         return;
     }
-    if (from == FROM_START) {
-        keep_pointer(m);
-        show_cursor();
-    }
-    poll_events(m);
-    // A game that ends in its events draws nothing more: the farewell was its last picture.
-    if (stops_here(FROM_EVENTS) || m.done) return;
     bool field = false;
-    if (shown == SCREEN_COUNTDOWN) field = tick_countdown(); // its last frame has no number
-    read_mouse(m);
-    menu_hover(m);
-    clamp_positions();
+    if (from != FROM_NETWORK && !take_input(m, from, field)) return;
     const bool simulates = simulation_runs();
     if (mode == MODE_NETWORK && network_step(m, simulates)) field = true;
-    if (stops_here(FROM_NOWHERE)) return;
+    // A point judged in the exchange stands still before the exchange goes on; a quit while
+    // waiting for the peer ends the game with the farewell.
+    if (stops_here(m.done ? FROM_NOWHERE : FROM_NETWORK)) return;
     if (simulates) {
         simulation_step(m);
         field = true;

@@ -40,21 +40,23 @@ static void Spin(float &speed, float along, double lo, double factor) {
     speed += (along - (lo + 4)) * factor;
 }
 
+void ReturnBall(int i, int line, int pos) {
+    xs[i] = -xs[i];
+    // Signed on purpose: the right paddle always speeds the ball up, the left one only
+    // while the ball is slower than 8.8.
+    if (xs[i] < 8.8) xs[i] = xs[i] * 1.03;
+    Spin(ys[i], y[i], pos - 9, 0.08);
+    if (ys[i] > 6) ys[i] = 6; // only downward speed is bounded
+    play_sound(hit_paddle);
+    if (btime) bullet_end();
+    df = 6;
+    x[i] = line == 603 ? 598 : 33;
+}
+
 void Bounce(int line, int pos) {
     int last = mode == MODE_TWO_VS_TWO ? 0 : 1;
-    for (int i = 0; i <= last; i++) {
-        if (!side_paddle_hit(line, pos, x[i], y[i])) continue;
-        xs[i] = -xs[i];
-        // Signed on purpose: the right paddle always speeds the ball up, the left one only
-        // while the ball is slower than 8.8.
-        if (xs[i] < 8.8) xs[i] = xs[i] * 1.03;
-        Spin(ys[i], y[i], pos - 9, 0.08);
-        if (ys[i] > 6) ys[i] = 6; // only downward speed is bounded
-        play_sound(hit_paddle);
-        if (btime) bullet_end();
-        df = 6;
-        x[i] = line == 603 ? 598 : 33;
-    }
+    for (int i = 0; i <= last; i++)
+        if (side_paddle_hit(line, pos, x[i], y[i])) ReturnBall(i, line, pos);
 }
 
 void Bounce2(int k) {
@@ -112,9 +114,13 @@ void MoveBalls() {
         y[0] += yinc;
         x[1] += xinc2;
         y[1] += yinc2;
+        // A client that plays unlocked has its returns judged by net.cpp once the server has
+        // heard where it placed its paddle: the sub-step is kept for that.
+        const bool late = client_judged_late();
+        if (late) note_substep(df);
         // The paddles are tested before the exit, so a ball just past 618 can still be saved.
         Bounce(603, j);
-        Bounce(20, paddle_line(ej[0]));
+        if (!late) Bounce(20, paddle_line(ej[0]));
         if (mode != MODE_TWO_VS_TWO) BounceBalls();
         if (mode == MODE_TWO_VS_TWO) {
             Bounce2(2);

@@ -1,6 +1,15 @@
 // SPDX-License-Identifier: Zlib
-// Network play: the command-line roles, the one UDP socket, quitting, and the lock-step exchange
-// of paddle and state datagrams, one step per new 10 ms tick.
+// Network play: the command-line roles, the one UDP socket, quitting, and the exchange of paddle
+// and state datagrams.
+//
+// The exchange adapts to the peer. Every datagram this copy sends announces it behind its text
+// (netproto.h). As long as the peer's datagrams announce nothing, the peer may be a copy of the
+// game that knows only the lock-step, and the exchange is the lock-step: one step per new 10 ms
+// tick, the client's paddle up and the server's state down in turn, each side waiting for the
+// other. Once the peer's newest datagram announces it, nobody waits: the server runs the match
+// at its own pace and sends a numbered state on every pass, the client sends its paddle on
+// every pass and shows the newest state it has, and a lost, late or repeated datagram costs
+// only its own step. A datagram without the announcement puts the exchange back in lock-step.
 //
 // However a match ends on one side, the other is told with the quit marker: q and Esc, the
 // window's close, SIGTERM and Ctrl+C (SDL turns both signals into a quit event) send it and
@@ -79,14 +88,27 @@ static bool peer_known() {
     return s >= 0 && getpeername(s, reinterpret_cast<sockaddr *>(&peer), &len) == 0;
 }
 
+// What this side announces behind its text: the server the number of its newest state, the
+// client the step its picture showed, the newest state moved on by the passes since.
+static void announce() {
+    const bool from_server = role == ROLE_SERVER;
+    put_announcement(buf, sizeof buf, from_server,
+                     from_server ? state_no : state_no + static_cast<uint32_t>(extrapolated));
+}
+
+static void put_number(int value) {
+    snprintf(buf, sizeof buf, "%d", value);
+    announce();
+}
+
 void net_last_marker() {
     if (!peer_known()) return;
-    snprintf(buf, sizeof buf, "%d", QUIT_MARKER);
+    put_number(QUIT_MARKER);
     send_once(); // the game is ending anyway: a failure changes nothing
 }
 
 static void send_number(int value) {
-    snprintf(buf, sizeof buf, "%d", value);
+    put_number(value);
     send_buf();
 }
 
@@ -110,6 +132,7 @@ static ssize_t take_datagram() {
         from.sin_addr.s_addr != si_other.sin_addr.s_addr)
         return -1;
     memcpy(buf, data, static_cast<size_t>(got));
+    heard_ms = game_ms();
     return got;
 }
 
@@ -118,14 +141,21 @@ static bool datagram_waiting() {
     return poll(&ready, 1, 0) > 0;
 }
 
+// The peer's next datagram that is already waiting, into buf: its length, or -1 when none is.
+static ssize_t next_waiting() {
+    while (datagram_waiting()) {
+        const ssize_t got = take_datagram();
+        if (got >= 0) return got;
+    }
+    return -1;
+}
+
 // A datagram queued behind the one just taken makes it old news: repeats, duplicates and late
 // datagrams would otherwise stay queued and keep this side a step behind for good. The newest
 // is kept, but a quit marker is never passed over.
 static size_t newest_from_peer(size_t len) {
-    while (!is_quit_marker(buf, len) && datagram_waiting()) {
-        ssize_t got = take_datagram();
-        if (got >= 0) len = static_cast<size_t>(got);
-    }
+    for (ssize_t got; !is_quit_marker(buf, len) && (got = next_waiting()) >= 0;)
+        len = static_cast<size_t>(got);
     return len;
 }
 
@@ -133,8 +163,11 @@ static StateFields current_fields() {
     return {{x[0], x[1]}, {y[0], y[1]}, {xs[0], xs[1]}, {ys[0], ys[1]}, scoree, scorep};
 }
 
+// Every state sent carries the next number, repeats included.
 static void send_state() {
     format_state(buf, sizeof buf, j, current_fields());
+    state_no++;
+    announce();
     send_buf();
 }
 
@@ -204,9 +237,15 @@ static void await_client() {
         }
     }
     socklen_t from_len = sizeof si_other;
-    if (recvfrom(s, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&si_other), &from_len) == -1)
-        diep("recvfrom()");
+    const ssize_t got =
+        recvfrom(s, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&si_other), &from_len);
+    if (got == -1) diep("recvfrom()");
     connect_peer();
+    // Its text is not read, but what rides behind it says whether the client plays unlocked.
+    uint32_t tag = 0;
+    peer_current = read_announcement(buf, static_cast<size_t>(got), false, tag);
+    heard_ms = game_ms();
+    judged[0] = judged[1] = state_no;
 }
 
 // A port the player did not mean would only fail later, or reach someone else's program, so a
@@ -274,25 +313,24 @@ static void peer_quit(MainVars &m) {
 static void quit_and_stay(MainVars &m) {
     send_number(QUIT_MARKER);
     bool queued = false;
-    while (datagram_waiting()) {
-        const ssize_t got = take_datagram();
-        if (got < 0) continue;
+    for (ssize_t got; (got = next_waiting()) >= 0;) {
         if (is_quit_marker(buf, static_cast<size_t>(got))) {
             close_socket(m);
             return;
         }
         queued = true;
     }
-    owed = role == ROLE_CLIENT && sr == 1 && !queued;
+    owed = role == ROLE_CLIENT && sr == 1 && !queued && !peer_current;
     quitting = 1;
     m.done = 1;
 }
 
 void net_quit(MainVars &m) {
     if (s < 0 || quitting) return; // Esc and q in the same pass: the marker has gone already
-    if (role == ROLE_SERVER && sr == 0) {
-        // The server owes the client a receive; taking it keeps the marker where the client
-        // expects its next state. A player who quits again while it is overdue leaves at once.
+    if (role == ROLE_SERVER && sr == 0 && !peer_current) {
+        // In lock-step the server owes the client a receive; taking it keeps the marker where the
+        // client expects its next state. A player who quits again while it is overdue leaves at
+        // once.
         const ssize_t len = receive_from_peer();
         if (len >= 0 && is_quit_marker(buf, static_cast<size_t>(len))) {
             peer_quit(m); // the client has quit too: the marker is all it needs
@@ -350,6 +388,119 @@ static void store_fields(const StateFields &f) {
     scorep = f.scorep;
 }
 
+// The client's reading of a state datagram of len bytes in buf; returns whether it was a state
+// (not the server's marker, which ends the match here).
+static bool take_state_text(MainVars &m, size_t len) {
+    StateFields f = current_fields();
+    const int quit = read_state(buf, len, ej[0], f);
+    store_fields(f);
+    got_state = 1;
+    if (quit) peer_quit(m);
+    return !quit;
+}
+
+// --- The server's judgement of the client's returns ---
+//
+// Between two copies that play unlocked, the client's paddle reaches the server a round trip
+// after the client saw the state it placed it by: judged on arrival, a client whose paddle
+// covers the ball on its own screen would be scored against. So the server judges the
+// client's side as a game on one machine judges its player, one step after the picture the
+// player saw: the sub-steps that follow the state numbered n are tested against the paddle the
+// client placed while its picture showed state n (or, where that datagram was lost, the last
+// one before it). A ball that passes the client's paddle is not scored until the server has
+// heard the client's paddle for every step it took to get out, and then it is the server's
+// point or, if the paddle covered it on one of those sub-steps, it leaves that paddle as any
+// return does, from where it was hit, at the moment the server learns of it. The server looks
+// back CLIENT_LOOKBACK_STEPS at most (a third of a second): past that it judges with the newest
+// paddle it has, so a slow link gives the client no more time than that, and holds the
+// server's point back no longer.
+const uint32_t CLIENT_LOOKBACK_STEPS = 20;
+
+// A paddle datagram of a client that plays unlocked: its position, kept by the tag of the
+// picture it was placed by. A tag of a state not yet sent, or older than the memory, is no
+// picture the client can have seen.
+static void note_tag(uint32_t tag) {
+    if (is_newer(tag, state_no) || state_no - tag >= static_cast<uint32_t>(RETURN_HISTORY)) return;
+    clamp_positions(); // judged on the field, as the paddle is drawn
+    client_paddles[tag % RETURN_HISTORY] = {tag, ej[0], 1};
+    if (!tag_heard || is_newer(tag, newest_tag)) newest_tag = tag;
+    tag_heard = 1;
+}
+
+// What the server reads behind a paddle datagram (len bytes in buf) in lock-step: the moment a
+// client announces that it plays unlocked, the balls past its paddle are judged from the next
+// step on.
+static void note_paddle(size_t len) {
+    uint32_t tag = 0;
+    if (!read_announcement(buf, len, false, tag)) return;
+    if (!peer_current) judged[0] = judged[1] = state_no;
+    peer_current = 1;
+    note_tag(tag);
+}
+
+// The paddle the client had placed while its picture showed step.
+static float paddle_at(uint32_t step) {
+    for (uint32_t k = 0; k < static_cast<uint32_t>(RETURN_HISTORY); k++) {
+        const TaggedPaddle &p = client_paddles[(step - k) % RETURN_HISTORY];
+        if (p.valid && p.tag == step - k) return p.pos;
+    }
+    return ej[0];
+}
+
+// Whether ball i reached the client's paddle line in this step: where a paddle right on it
+// would return it, or already out.
+static bool at_client_line(const StepRecord &r, int i) {
+    for (int sub = 0; sub < r.substeps; sub++) {
+        const float bx = r.x[sub][i], by = r.y[sub][i];
+        if (side_paddle_hit(20, static_cast<int>(by) + 5, bx, by) ||
+            rally_result(MODE_NETWORK, bx, by) == 1)
+            return true;
+    }
+    return false;
+}
+
+// Ball i's sub-steps of one step against the paddle at pos: returns whether the rally changed
+// (the ball returned, or out for the server's point).
+static bool judge_step(const StepRecord &r, int i, float pos) {
+    const int line = static_cast<int>(pos);
+    for (int sub = 0; sub < r.substeps; sub++) {
+        if (side_paddle_hit(20, line, r.x[sub][i], r.y[sub][i])) {
+            x[i] = r.x[sub][i];
+            y[i] = r.y[sub][i];
+            xs[i] = r.xs[sub][i];
+            ys[i] = r.ys[sub][i];
+            ReturnBall(i, 20, line);
+            judged[i] = state_no;
+            return true;
+        }
+        if (rally_result(MODE_NETWORK, r.x[sub][i], r.y[sub][i]) == 1) {
+            win(1);
+            return true;
+        }
+    }
+    return false;
+}
+
+static void judge_returns() {
+    const int rally = scorep + scoree;
+    for (int i = 0; i < 2; i++) {
+        if (state_no - judged[i] > static_cast<uint32_t>(RETURN_HISTORY))
+            judged[i] = state_no - RETURN_HISTORY;
+        while (judged[i] != state_no) {
+            const uint32_t step = judged[i] + 1;
+            const StepRecord &r = steps_seen[step % RETURN_HISTORY];
+            if (r.number == step && r.rally == rally && at_client_line(r, i)) {
+                const bool heard = tag_heard && !is_newer(step, newest_tag);
+                if (!heard && state_no - step < CLIENT_LOOKBACK_STEPS) break;
+                if (judge_step(r, i, heard ? paddle_at(step) : ej[0])) return;
+            }
+            judged[i] = step;
+        }
+    }
+}
+
+// --- The exchange ---
+
 // A quit event that came while this side waited for its peer: the window's close as the main
 // loop would have taken it.
 static void quit_while_waiting(MainVars &m) {
@@ -367,7 +518,10 @@ static bool exchange(MainVars &m) {
             quit_while_waiting(m);
             return false;
         }
-        if (read_paddle(buf, static_cast<size_t>(len), ej[0])) peer_quit(m);
+        if (read_paddle(buf, static_cast<size_t>(len), ej[0]))
+            peer_quit(m);
+        else
+            note_paddle(static_cast<size_t>(len));
     } else if (role == ROLE_SERVER) {
         send_state();
     } else if (sr == 0) {
@@ -378,12 +532,14 @@ static bool exchange(MainVars &m) {
             quit_while_waiting(m);
             return false;
         }
-        StateFields f = current_fields();
-        int quit = read_state(buf, static_cast<size_t>(len), ej[0], f);
-        store_fields(f);
-        got_state = 1;
-        new_state = !quit;
-        if (quit) peer_quit(m);
+        new_state = take_state_text(m, static_cast<size_t>(len));
+        uint32_t n = 0;
+        if (new_state && read_announcement(buf, static_cast<size_t>(len), true, n)) {
+            peer_current = 1;
+            state_no = n;
+            extrapolated = 0;
+            state_dropped = 0;
+        }
     }
     sr = !sr;
     return new_state;
@@ -398,8 +554,107 @@ static void extrapolate() {
     y[1] += ys[1];
 }
 
+// The field is this side's picture only while its play runs: its own pause screen or countdown
+// stays up alone, instead of alternating with the field on every pass.
+static bool field_shown() {
+    return shown == SCREEN_PLAY;
+}
+
+// A datagram without the announcement: the peer may be a copy that knows only the lock-step,
+// which answers each datagram with one and never drops one. The lock-step takes over where
+// this datagram leaves it: the server has had a paddle and owes a state, the client has had a
+// state and owes its paddle.
+static void lock_step_again() {
+    peer_current = 0;
+    sr = role == ROLE_SERVER ? 1 : 0;
+    timern = timern2;
+}
+
+// In unlocked play silence is no wait: the peer is given up after net_timeout_ms all the same.
+static void check_silence() {
+    if (game_ms() - heard_ms >= net_timeout_ms) peer_lost();
+}
+
+// The state for the step this pass simulates, and the record its sub-steps go into.
+static void send_step_state() {
+    send_state();
+    steps_seen[state_no % RETURN_HISTORY] =
+        StepRecord{state_no, scorep + scoree, 0, {}, {}, {}, {}};
+}
+
+// One pass of the server in unlocked play: every paddle that came, the judgement of the
+// client's side, then the state (numbered) for the step this pass simulates. Its picture is the
+// simulation's frame or the screen of the pass.
+static void server_unlocked(MainVars &m) {
+    for (ssize_t got; (got = next_waiting()) >= 0;) {
+        const size_t len = static_cast<size_t>(got);
+        if (read_paddle(buf, len, ej[0])) {
+            peer_quit(m);
+            return;
+        }
+        uint32_t tag = 0;
+        if (!read_announcement(buf, len, false, tag)) {
+            lock_step_again();
+            return;
+        }
+        note_tag(tag);
+    }
+    check_silence();
+    judge_returns();
+    if (timed_screen()) {
+        state_due = 1; // the point stands still first, as every point does
+        return;
+    }
+    send_step_state();
+}
+
+// One pass of the client in unlocked play: its paddle goes up with the step its picture showed,
+// then it takes the newest of the states that came and draws. Without a new state the balls
+// move on, for a few passes at most: longer, the server is standing still (after a point, or
+// for a message) rather than losing datagrams.
+const int EXTRAPOLATE_PASSES = 6;
+
+static bool client_unlocked(MainVars &m) {
+    send_number(j);
+    bool new_state = false;
+    for (ssize_t got; (got = next_waiting()) >= 0;) {
+        const size_t len = static_cast<size_t>(got);
+        uint32_t n = 0;
+        const bool announced = read_announcement(buf, len, true, n);
+        if (announced && !is_quit_marker(buf, len) && !take_state(n, state_no, state_dropped)) {
+            state_dropped = 1;
+            continue;
+        }
+        if (!take_state_text(m, len)) break; // the server's marker: the pass runs on as usual
+        if (!announced) {
+            lock_step_again();
+            return field_shown();
+        }
+        state_no = n;
+        state_dropped = 0;
+        extrapolated = 0;
+        new_state = true;
+    }
+    if (s >= 0) check_silence();
+    if (!new_state && xs[0] != 0 && extrapolated < EXTRAPOLATE_PASSES) {
+        extrapolate();
+        extrapolated++;
+    }
+    return field_shown();
+}
+
 bool network_step(MainVars &m, bool simulates) {
     if (s < 0 || quitting) return false;
+    if (state_due) {
+        state_due = 0;
+        send_step_state();
+        return false;
+    }
+    if (peer_current) {
+        if (role == ROLE_CLIENT) return client_unlocked(m);
+        server_unlocked(m);
+        return false;
+    }
     const int tick = timern2;
     const bool stepped = tick != timern;
     bool new_state = false;
@@ -410,10 +665,10 @@ bool network_step(MainVars &m, bool simulates) {
         if (quitting) return false; // the farewell is the picture now
     }
     // A pass that runs the simulation shows its own frame.
-    if (role == ROLE_SERVER) return !simulates;
+    if (role == ROLE_SERVER) return !simulates && field_shown();
     if (!new_state && xs[0] != 0) {
         extrapolate();
-        return true;
+        return field_shown();
     }
-    return stepped;
+    return stepped && field_shown();
 }

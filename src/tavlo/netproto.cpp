@@ -3,6 +3,7 @@
 // no byte beyond the received length is looked at, and a number that could not be stored or
 // drawn safely leaves its variable as it was, so one bad datagram cannot crash either copy.
 #include <cctype>
+#include <cinttypes>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -111,4 +112,48 @@ int read_state(const char *data, size_t len, float &peer_paddle, StateFields &f)
         read_score(field, *score);
     }
     return 0;
+}
+
+static const char *announcement_token(bool from_server) {
+    return from_server ? "tavlo-server " : "tavlo-client ";
+}
+
+void put_announcement(char *datagram, size_t size, bool from_server, uint32_t number) {
+    const size_t text_len = strnlen(datagram, size);
+    if (text_len + 1 >= size) return;
+    char *behind = datagram + text_len + 1;
+    const size_t room = size - text_len - 1;
+    const int n = snprintf(behind, room, "%s%" PRIu32, announcement_token(from_server), number);
+    // Cut short, it would read as no announcement at all: better none.
+    const size_t used = n >= 0 && static_cast<size_t>(n) < room ? static_cast<size_t>(n) : 0;
+    memset(behind + used, 0, room - used);
+}
+
+bool read_announcement(const char *data, size_t len, bool from_server, uint32_t &number) {
+    if (len == 0) return false; // an empty datagram may come with no bytes at all
+    const char *nul = static_cast<const char *>(memchr(data, '\0', len));
+    if (!nul) return false;
+    const char *c = nul + 1;
+    const char *end = data + len;
+    const char *token = announcement_token(from_server);
+    const size_t token_len = strlen(token);
+    if (static_cast<size_t>(end - c) < token_len || memcmp(c, token, token_len) != 0) return false;
+    c += token_len;
+    uint64_t value = 0;
+    const char *digits = c;
+    for (; c < end && *c >= '0' && *c <= '9'; c++) {
+        value = value * 10 + static_cast<uint64_t>(*c - '0');
+        if (value > UINT32_MAX) return false;
+    }
+    if (c == digits || c == end || *c != '\0') return false;
+    number = static_cast<uint32_t>(value);
+    return true;
+}
+
+bool is_newer(uint32_t a, uint32_t b) {
+    return a != b && a - b < 0x80000000u;
+}
+
+bool take_state(uint32_t n, uint32_t newest, bool dropped_last) {
+    return dropped_last || is_newer(n, newest);
 }

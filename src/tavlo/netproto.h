@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 const int DATAGRAM_SIZE = 512; // every datagram either way is the whole of buf
 const int QUIT_MARKER = -666;  // field 1 of a datagram that ends the match
@@ -61,3 +62,33 @@ int read_paddle(const char *data, size_t len, float &peer_paddle);
 // peer_paddle and f, in order; a missing field leaves its variable unchanged, and after a quit
 // marker in field 1 (stored, then 1 returned) nothing further is read.
 int read_state(const char *data, size_t len, float &peer_paddle, StateFields &f);
+
+// --- What rides behind the text ---
+//
+// Every copy of the game reads a datagram's text only up to its NUL, so the rest of the 512
+// bytes is free. A copy that plays without the lock-step says so there on every datagram, right
+// after its own NUL: a token that names its role and a number, "tavlo-server N" (N the number of
+// the state) or "tavlo-client N" (N the number of the state the client's picture showed when
+// it read the mouse), ended by a NUL, and zeros up to the end. A copy without it leaves the
+// bytes of the datagram it last received behind its own shorter text, at the same positions:
+// such an echo can only carry the receiver's own token, naming the receiver's role, and so is
+// never taken for an announcement.
+//
+// Writes the announcement of the sender (from_server: the server) with number behind the text
+// that datagram (size bytes) holds, and zeros after it. A text too long to leave room for it
+// gets nothing behind it.
+void put_announcement(char *datagram, size_t size, bool from_server, uint32_t number);
+// Whether the first len bytes of data carry the announcement of a sender in the role
+// from_server, right after the text's NUL and ended by a NUL of its own within len; its number
+// (decimal, 0 to 4294967295) goes into number. Anything else, the receiver's own token
+// included, is no announcement and leaves number alone.
+bool read_announcement(const char *data, size_t len, bool from_server, uint32_t &number);
+
+// State numbers count up by one per state and wrap round after 2^32: a is newer than b when it
+// lies less than half the range ahead.
+bool is_newer(uint32_t a, uint32_t b);
+// Whether the client takes the state numbered n, the newest it took being numbered newest. A
+// late, reordered or repeated state is old news and is dropped, but never two in a row: a
+// number forged far ahead (or a server that started counting again) would otherwise shut out
+// every real state after it, and costs one step this way.
+bool take_state(uint32_t n, uint32_t newest, bool dropped_last);

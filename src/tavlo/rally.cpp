@@ -85,6 +85,9 @@ static float exit_position(float pos, float speed) {
 
 void win_check(int i) {
     int result = rally_result(mode, exit_position(x[i], xs[i]), exit_position(y[i], ys[i]));
+    // A ball past the paddle of a client that plays unlocked is judged by net.cpp, once the
+    // server knows what the client saw.
+    if (result == 1 && client_judged_late()) return;
     if (result >= 0) win(result);
 }
 

@@ -104,6 +104,17 @@ int got_state;
 int quitting;
 int owed;
 int net_timeout_ms;
+int peer_current;
+uint32_t state_no;
+int state_dropped;
+int extrapolated;
+long long heard_ms;
+int state_due;
+StepRecord steps_seen[RETURN_HISTORY];
+TaggedPaddle client_paddles[RETURN_HISTORY];
+uint32_t newest_tag;
+int tag_heard;
+uint32_t judged[2];
 
 int pacing;
 long long frozen_ms;
@@ -173,6 +184,19 @@ void set_starting_values() {
     quitting = 0;
     owed = 0;
     net_timeout_ms = 10000;
+    peer_current = 0;
+    state_no = 0;
+    state_dropped = 0;
+    extrapolated = 0;
+    heard_ms = 0;
+    state_due = 0;
+    for (StepRecord &r : steps_seen)
+        r = StepRecord{};
+    for (TaggedPaddle &p : client_paddles)
+        p = TaggedPaddle{};
+    newest_tag = 0;
+    tag_heard = 0;
+    judged[0] = judged[1] = 0;
 
     pacing = 1;
     frozen_ms = -1;

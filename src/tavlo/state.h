@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <cstdint>
 #include <ctime>
 
 #include "GlyphFont.h"
@@ -161,6 +162,34 @@ extern int got_state;        // the client has had a state: its server is up and
 extern int quitting;         // this side sent the quit marker; the socket stays to repeat it
 extern int owed;             // quitting: the peer's answer to our last datagram is still due
 extern int net_timeout_ms;   // once the match has begun, how long a receive waits for the peer
+extern int peer_current;     // the peer's newest datagram announced a copy that plays unlocked
+extern uint32_t state_no;    // server: number of the newest state sent; client: newest taken
+extern int state_dropped;    // client: the last state that came was dropped as old news
+extern int extrapolated;     // client: passes the balls were moved on since the newest state
+extern long long heard_ms;   // game_ms() of the newest datagram from the peer (unlocked play)
+extern int state_due; // server, unlocked: a point judged in the exchange stands still before
+                      // the pass's state goes out
+
+// --- The server's memory for judging the client's returns (unlocked play) ---
+const int RETURN_HISTORY = 64; // steps and paddles remembered, beyond the longest look back
+// The balls at each of the five sub-steps of one simulation step of the server.
+struct StepRecord {
+    uint32_t number; // the state sent just before the step: what the client saw before it
+    int rally;       // both scores added: a point ends the rally, and with it its records
+    int substeps;    // sub-steps recorded, 0 to 5
+    float x[5][2], y[5][2], xs[5][2], ys[5][2];
+};
+// A paddle datagram of the client: where it placed its paddle, and the state it was shown.
+struct TaggedPaddle {
+    uint32_t tag;
+    float pos;
+    int valid;
+};
+extern StepRecord steps_seen[RETURN_HISTORY];       // by number, modulo the size
+extern TaggedPaddle client_paddles[RETURN_HISTORY]; // by tag, modulo the size
+extern uint32_t newest_tag; // the newest tag among them: how far the client has seen
+extern int tag_heard;       // some tagged paddle has come
+extern uint32_t judged[2];  // each ball's steps up to this one are judged
 
 // --- Variables of the main function, owned by main and passed by reference ---
 struct MainVars {

@@ -92,6 +92,14 @@ e2e_play_and_quit() {
     [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS after Esc in the menu ($1)"
 }
 
+# Ends a benchmark at once when one of the given files has not been built.
+e2e_need_built() {
+    local f
+    for f; do
+        [ -e "$f" ] || { echo "$f is missing: build the tests and benchmarks first" >&2; exit 1; }
+    done
+}
+
 # A UDP port that no socket holds at the moment.
 e2e_free_udp_port() {
     local port

@@ -4,21 +4,26 @@
 # close, SIGTERM, Ctrl+C's SIGINT) on the server and on the client, with and without loss, two
 # copies play through the tests' impairing relay, one side ends, and both must end with status
 # 0, the other copy within 2 s. Then the quit markers are lost 1 to 6 times in a row.
-# ROWS="3 7" runs only those rows.
+# ROWS="3 7" runs only those rows. OLDER_GAME names a copy of an earlier version of the game to
+# play the role OLDER_ROLE (server or client) against this one, which then keeps the lock-step.
 set -u
 source "$(dirname "$0")/lib.sh"
 : "${UDP_RELAY:?UDP_RELAY names the udp_relay helper}"
 e2e_start_x
+CURRENT_GAME=$GAME
+
+# The game for ROLE: the earlier version where it plays that role.
+game_for() { [ "${OLDER_ROLE:-}" = "$1" ] && echo "${OLDER_GAME:?}" || echo "$CURRENT_GAME"; }
 
 # play_row NAME HOW QUITTER RELAY-OPTION...: QUITTER is server or client.
 play_row() {
     local name=$1 how=$2 quitter=$3
     shift 3
     local relay_port client_pid client_win
-    e2e_start_server
+    GAME=$(game_for server) e2e_start_server
     relay_port=$(e2e_free_udp_port)
     e2e_start_relay "$relay_port" "$SERVER_PORT" "$@"
-    e2e_launch join 127.0.0.1 "$relay_port"
+    GAME=$(game_for client) e2e_launch join 127.0.0.1 "$relay_port"
     client_pid=$GAME_PID
     client_win=$(e2e_wait_window "$client_pid") || e2e_fail "$name: the client opened no window"
     # A moment of play: states must have come through.

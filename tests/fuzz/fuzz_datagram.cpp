@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Zlib
-// Any bytes at all as a received datagram, on both sides, and as a port argument. Besides the
-// sanitizers' checks: whatever arrives, every variable keeps a value that can be drawn.
+// Any bytes at all as a received datagram, on both sides, what rides behind its text, and as a
+// port argument. Besides the sanitizers' checks: whatever arrives, every variable keeps a value
+// that can be drawn.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +43,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     quit = read_paddle(bytes.data(), bytes.size(), server_side);
     if (quit && server_side != QUIT_MARKER) abort();
     check_position(server_side);
+
+    // What rides behind the text, read as either side reads it: a number only with a whole
+    // announcement, and the same bytes written back by the sender's own writer read the same.
+    for (bool from_server : {false, true}) {
+        uint32_t number = 12345;
+        if (!read_announcement(bytes.data(), bytes.size(), from_server, number)) {
+            if (number != 12345) abort();
+            continue;
+        }
+        std::vector<char> again(DATAGRAM_SIZE, 'Z');
+        const size_t text_len = strnlen(bytes.data(), bytes.size());
+        if (text_len >= again.size()) abort(); // an announcement needs the text's NUL
+        memcpy(again.data(), bytes.data(), text_len);
+        again[text_len] = '\0';
+        put_announcement(again.data(), again.size(), from_server, number);
+        uint32_t reread = 0;
+        if (!read_announcement(again.data(), again.size(), from_server, reread) ||
+            reread != number || read_announcement(again.data(), again.size(), !from_server, reread))
+            abort();
+    }
+    // Any two numbers: newer one way at most, and a dropped state is never followed by another.
+    if (size >= 8) {
+        uint32_t a, b;
+        memcpy(&a, data, 4);
+        memcpy(&b, data + 4, 4);
+        if (is_newer(a, b) && is_newer(b, a)) abort();
+        if (!take_state(a, b, true)) abort();
+    }
 
     std::vector<char> port_text(bytes);
     port_text.push_back('\0');

@@ -19,8 +19,9 @@
 // duplicated and reordered; the server's state datagrams seen, and the last score in them
 // (both players' points added); the quit markers lost by --drop-quits; and the longest stall,
 // the longest time between two states handed to the client with the same score (so the
-// second's stand-still after a point does not count), in ms. SIGINT or SIGTERM writes it
-// once more and ends the relay.
+// second's stand-still after a point does not count), in ms; and, from the server's states, each
+// side's returns (a ball that turns on its half between two states of one rally) and misses
+// (the other side's points). SIGINT or SIGTERM writes it once more and ends the relay.
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -60,16 +61,45 @@ struct Counts {
 
 enum Direction { TO_SERVER, TO_CLIENT };
 
-// Both players' points added, read from a state datagram's last two fields, or -1 when the
-// text is no state.
-long state_score(const char *data, size_t len) {
+// The fields of a state datagram that the counts need.
+struct State {
+    double x[2], xs[2];
+    long scoree, scorep; // the client's points, the server's
+};
+
+// A state datagram's fields, or false when the text is no state.
+bool read_state(const char *data, size_t len, State &st) {
     const std::string text(data, strnlen(data, len));
-    long paddle, scoree, scorep;
-    if (sscanf(text.c_str(), "%ld %*f %*f %*f %*f %*f %*f %*f %*f %ld %ld", &paddle, &scoree,
-               &scorep) != 3)
-        return -1;
-    return scoree + scorep;
+    long paddle;
+    return sscanf(text.c_str(), "%ld %lf %lf %*f %*f %lf %lf %*f %*f %ld %ld", &paddle, &st.x[0],
+                  &st.x[1], &st.xs[0], &st.xs[1], &st.scoree, &st.scorep) == 7;
 }
+
+// Both players' points added, or -1 when the text is no state.
+long state_score(const char *data, size_t len) {
+    State st;
+    return read_state(data, len, st) ? st.scoree + st.scorep : -1;
+}
+
+// Each side's returns and misses, from the server's states in the order it sent them.
+struct Play {
+    bool known = false;
+    State last{};
+    long returns[2] = {0, 0}, misses[2] = {0, 0}; // the client's, the server's
+
+    void take(const State &st) {
+        if (known && st.scoree + st.scorep == last.scoree + last.scorep) {
+            for (int k = 0; k < 2; k++) {
+                if (last.xs[k] < 0 && st.xs[k] > 0 && st.x[k] < 320) returns[0]++;
+                if (last.xs[k] > 0 && st.xs[k] < 0 && st.x[k] > 320) returns[1]++;
+            }
+        }
+        if (known && st.scorep == last.scorep + 1) misses[0]++;
+        if (known && st.scoree == last.scoree + 1) misses[1]++;
+        last = st;
+        known = true;
+    }
+};
 
 struct Pending {
     Direction dir;
@@ -169,6 +199,7 @@ int main(int argc, char **argv) {
     std::multimap<double, Pending> queue;
     Counts counts[2];
     long states = 0, score = -1, quits_dropped = 0;
+    Play play;
     double last_state_out = -1, longest_stall = 0;
     long last_score_out = -1;
     const double started = now_ms();
@@ -185,8 +216,11 @@ int main(int argc, char **argv) {
             fprintf(f, " %s_in=%ld %s_out=%ld %s_lost=%ld %s_dup=%ld %s_reord=%ld", names[d],
                     counts[d].in, names[d], counts[d].out, names[d], counts[d].lost, names[d],
                     counts[d].duplicated, names[d], counts[d].reordered);
-        fprintf(f, " states=%ld score=%ld quits_dropped=%ld longest_stall_ms=%.0f\n", states, score,
-                quits_dropped, longest_stall);
+        fprintf(f,
+                " states=%ld score=%ld quits_dropped=%ld longest_stall_ms=%.0f client_returns=%ld"
+                " client_misses=%ld server_returns=%ld server_misses=%ld\n",
+                states, score, quits_dropped, longest_stall, play.returns[0], play.misses[0],
+                play.returns[1], play.misses[1]);
         fclose(f);
         rename(tmp.c_str(), stats_path);
     };
@@ -265,10 +299,11 @@ int main(int argc, char **argv) {
                                  reinterpret_cast<sockaddr *>(&from), &from_len);
             if (n >= 0 && client_known && from.sin_port == server.sin_port) {
                 server_answered = true;
-                const long in_score = state_score(data, static_cast<size_t>(n));
-                if (in_score >= 0) {
+                State st;
+                if (read_state(data, static_cast<size_t>(n), st)) {
                     states++;
-                    score = in_score;
+                    score = st.scoree + st.scorep;
+                    play.take(st);
                 }
                 take(TO_CLIENT, data, static_cast<size_t>(n));
             }

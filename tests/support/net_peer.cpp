@@ -35,12 +35,39 @@ bool same_address(const sockaddr_in &a, const sockaddr_in &b) {
     return a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
 }
 
-void send_text(const Peer &from, const sockaddr_in &to, const std::string &text) {
-    std::vector<char> data(DATAGRAM_SIZE, 'Z');
-    memcpy(data.data(), text.c_str(), text.size() + 1);
+static void send_bytes(const Peer &from, const sockaddr_in &to, const std::vector<char> &data) {
     ASSERT_EQ(sendto(from.fd, data.data(), data.size(), 0, reinterpret_cast<const sockaddr *>(&to),
                      sizeof to),
               ssize_t(data.size()));
+}
+
+void send_text(const Peer &from, const sockaddr_in &to, const std::string &text,
+               const std::string &behind) {
+    std::vector<char> data(DATAGRAM_SIZE, 'Z');
+    memcpy(data.data(), text.c_str(), text.size() + 1);
+    if (!behind.empty()) memcpy(data.data() + text.size() + 1, behind.c_str(), behind.size() + 1);
+    send_bytes(from, to, data);
+}
+
+void send_over(const Peer &from, const sockaddr_in &to, const std::string &text, std::string last) {
+    last.resize(DATAGRAM_SIZE, '\0');
+    std::vector<char> data(last.begin(), last.end());
+    memcpy(data.data(), text.c_str(), text.size() + 1);
+    send_bytes(from, to, data);
+}
+
+std::string client_says(uint32_t tag) {
+    return "tavlo-client " + std::to_string(tag);
+}
+
+std::string server_says(uint32_t number) {
+    return "tavlo-server " + std::to_string(number);
+}
+
+long long announced(const Datagram &d, bool from_server) {
+    uint32_t number = 0;
+    if (!read_announcement(d.bytes.data(), d.bytes.size(), from_server, number)) return -1;
+    return number;
 }
 
 Datagram receive(const Peer &p, int wait_ms) {
@@ -51,6 +78,7 @@ Datagram receive(const Peer &p, int wait_ms) {
     socklen_t len = sizeof d.from;
     d.len = recvfrom(p.fd, data, sizeof data, 0, reinterpret_cast<sockaddr *>(&d.from), &len);
     if (d.len > 0) d.text.assign(data, strnlen(data, static_cast<size_t>(d.len)));
+    if (d.len > 0) d.bytes.assign(data, static_cast<size_t>(d.len));
     return d;
 }
 
@@ -79,11 +107,11 @@ bool bound(int port) {
     return false;
 }
 
-std::thread announce_when_bound(const Peer &client, int port) {
-    return std::thread([&client, port] {
+std::thread announce_when_bound(const Peer &client, int port, const std::string &behind) {
+    return std::thread([&client, port, behind] {
         for (int i = 0; i < 500 && !bound(port); i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        send_text(client, loopback(port), "0");
+        send_text(client, loopback(port), "0", behind);
     });
 }
 
@@ -94,14 +122,15 @@ sockaddr_in start_client(MainVars &m, const Peer &srv, const std::string &port_t
     Datagram first = receive(srv);
     EXPECT_EQ(first.len, DATAGRAM_SIZE);
     EXPECT_EQ(first.text, "0");
+    EXPECT_EQ(announced(first, false), 0) << "a current client announces itself from the start";
     return first.from;
 }
 
-void start_server_for(MainVars &m, const Peer &cli) {
+void start_server_for(MainVars &m, const Peer &cli, const std::string &behind) {
     int port = free_port();
     std::string port_text = std::to_string(port);
     const char *argv[] = {"tavlo", "host", port_text.c_str(), nullptr};
-    std::thread announce = announce_when_bound(cli, port);
+    std::thread announce = announce_when_bound(cli, port, behind);
     net_setup(3, const_cast<char **>(argv), m);
     announce.join();
     EXPECT_EQ(PORT, port);

@@ -27,14 +27,25 @@ struct Peer {
 int free_port(); // a port nothing listens on at the moment
 bool same_address(const sockaddr_in &a, const sockaddr_in &b);
 
-// A full-size datagram as the game sends them: the text, its NUL, then filler.
-void send_text(const Peer &from, const sockaddr_in &to, const std::string &text);
+// A full-size datagram as the game sends them: the text, its NUL, then filler; with behind,
+// those bytes and a NUL of their own come before the filler (an announcement, say).
+void send_text(const Peer &from, const sockaddr_in &to, const std::string &text,
+               const std::string &behind = "");
+// A copy of the game without the announcement: the text and its NUL written over the datagram
+// it last received (last), whose other bytes go back out where they were.
+void send_over(const Peer &from, const sockaddr_in &to, const std::string &text, std::string last);
+// The announcements of a current copy of the game, as netproto writes them.
+std::string client_says(uint32_t tag);
+std::string server_says(uint32_t number);
 
 struct Datagram {
-    std::string text; // up to the first NUL
+    std::string text;  // up to the first NUL
+    std::string bytes; // all of them
     ssize_t len = -1;
     sockaddr_in from{};
 };
+// The number announced by a current copy in that role, or -1 when the datagram has none.
+long long announced(const Datagram &d, bool from_server);
 
 // The next datagram to the peer, waiting at most wait_ms; len stays -1 when none came.
 Datagram receive(const Peer &p, int wait_ms = 3000);
@@ -48,12 +59,13 @@ bool more_queued(const Peer &p);
 
 // Whether some socket is bound to the wildcard address at this port, as the server binds.
 bool bound(int port);
-// Sends the client's first datagram as soon as the server has bound its port, so that the
-// server's untimed first wait always ends. Gives up after 5 s.
-std::thread announce_when_bound(const Peer &client, int port);
+// Sends the client's first datagram ("0", with behind as in send_text) as soon as the server
+// has bound its port, so that the server's untimed first wait always ends. Gives up after 5 s.
+std::thread announce_when_bound(const Peer &client, int port, const std::string &behind = "");
 
 // This process as the client of the test's peer srv, the port given as text; checks the first
 // datagram and returns the client's address.
 sockaddr_in start_client(MainVars &m, const Peer &srv, const std::string &port_text);
-// This process as a server for the test's peer cli, on a free port.
-void start_server_for(MainVars &m, const Peer &cli);
+// This process as a server for the test's peer cli, on a free port; behind rides with the
+// peer's first datagram.
+void start_server_for(MainVars &m, const Peer &cli, const std::string &behind = "");

@@ -74,20 +74,28 @@ class Net : public NetDeath {
         exchange_pass();
     }
     // A fresh start in role against the test's peer; returns the game's address, where the peer
-    // sends.
-    sockaddr_in start_as(int side, const Peer &peer) {
+    // sends. Unlocked, the peer has announced itself as a current copy of the game, and all this
+    // side sent so far is read.
+    sockaddr_in start_as(int side, const Peer &peer, bool unlocked = false) {
         reset_state();
         m = MainVars();
-        if (side == ROLE_CLIENT) return start_client(m, peer, std::to_string(peer.port()));
-        start_server_for(m, peer);
-        return loopback(PORT);
+        if (side == ROLE_SERVER) {
+            start_server_for(m, peer, unlocked ? client_says(0) : "");
+            return loopback(PORT);
+        }
+        if (!unlocked) return start_client(m, peer, std::to_string(peer.port()));
+        const sockaddr_in game = client_with_state(peer, "300 1 2 3 4 5 6 7 8 0 0", server_says(1));
+        drain(peer);
+        return game;
     }
-    // This process as the client of srv, with state as the first state it took.
-    sockaddr_in client_with_state(const Peer &srv, const std::string &state) {
+    // This process as the client of srv, with state (and behind it, behind) as the first state
+    // it took.
+    sockaddr_in client_with_state(const Peer &srv, const std::string &state,
+                                  const std::string &behind = "") {
         sockaddr_in client = start_client(m, srv, std::to_string(srv.port()));
         tick_step(); // the paddle goes up
         receive(srv);
-        send_text(srv, client, state);
+        send_text(srv, client, state, behind);
         tick_step();
         return client;
     }
@@ -258,26 +266,33 @@ struct QuitCase {
     int quits;          // this side quits; else a tick takes what is queued
     int closed;         // the socket is closed after this pass
     int drawn;          // the pass drew the play field
+    int unlocked;       // the peer announced itself: neither side waits
 };
 
 const QuitCase QUIT_CASES[] = {
-    {"client quits", ROLE_CLIENT, 0, nullptr, 1, 0, 0},
-    {"client quits owing a state", ROLE_CLIENT, 1, nullptr, 1, 0, 0},
+    {"client quits", ROLE_CLIENT, 0, nullptr, 1, 0, 0, 0},
+    {"client quits owing a state", ROLE_CLIENT, 1, nullptr, 1, 0, 0, 0},
     // The fields behind the marker are not read; the rest of the pass runs as usual.
-    {"client takes the server's marker", ROLE_CLIENT, 1, "-666 5 5 5 5 5 5 5 5 5 5", 0, 1, 1},
+    {"client takes the server's marker", ROLE_CLIENT, 1, "-666 5 5 5 5 5 5 5 5 5 5", 0, 1, 1, 0},
     // The owed paddle is taken before the marker goes out, so the marker arrives where the
     // client waits for a state.
-    {"server quits owing a receive", ROLE_SERVER, 0, "250", 1, 0, 0},
-    {"server quits, the owed datagram the client's marker", ROLE_SERVER, 0, "-666", 1, 1, 0},
+    {"server quits owing a receive", ROLE_SERVER, 0, "250", 1, 0, 0, 0},
+    {"server quits, the owed datagram the client's marker", ROLE_SERVER, 0, "-666", 1, 1, 0, 0},
     // Nothing owed: no receive, which would wait for the give-up here.
-    {"server quits after taking the paddle", ROLE_SERVER, 1, nullptr, 1, 0, 0},
-    {"server takes the client's marker", ROLE_SERVER, 0, "-666", 0, 1, 0},
+    {"server quits after taking the paddle", ROLE_SERVER, 1, nullptr, 1, 0, 0, 0},
+    {"server takes the client's marker", ROLE_SERVER, 0, "-666", 0, 1, 0, 0},
+    // Unlocked, nobody owes anything: the marker goes at once, and one taken ends the match.
+    {"client quits unlocked", ROLE_CLIENT, 0, nullptr, 1, 0, 0, 1},
+    {"client takes the server's marker unlocked", ROLE_CLIENT, 0, "-666 5 5 5 5 5 5 5 5 5 5", 0, 1,
+     1, 1},
+    {"server quits unlocked", ROLE_SERVER, 0, nullptr, 1, 0, 0, 1},
+    {"server takes the client's marker unlocked", ROLE_SERVER, 0, "-666", 0, 1, 0, 1},
 };
 
 class NetQuit : public Net, public ::testing::WithParamInterface<QuitCase> {};
 
 // A row's name as a test name: its words run together, each capitalised.
-std::string case_name(const ::testing::TestParamInfo<QuitCase> &info) {
+template <typename Case> std::string case_name(const ::testing::TestParamInfo<Case> &info) {
     std::string out;
     bool word_start = true;
     for (const char *c = info.param.name; *c; c++) {
@@ -296,7 +311,7 @@ std::string case_name(const ::testing::TestParamInfo<QuitCase> &info) {
 TEST_P(NetQuit, OneMarkerGoesOutAndTheMatchEnds) {
     const QuitCase &c = GetParam();
     Peer peer;
-    const sockaddr_in game = start_as(c.role, peer);
+    const sockaddr_in game = start_as(c.role, peer, c.unlocked);
     if (c.step_first && c.role == ROLE_CLIENT) {
         tick_step();
         receive(peer);
@@ -313,12 +328,15 @@ TEST_P(NetQuit, OneMarkerGoesOutAndTheMatchEnds) {
     } else {
         tick_step();
     }
-    EXPECT_EQ(receive(peer).text, "-666");
+    // An unlocked client sends its paddle before it reads what came.
+    std::vector<std::string> want = {"-666"};
+    if (c.unlocked && c.role == ROLE_CLIENT && !c.quits) want.insert(want.begin(), "0");
+    EXPECT_EQ(drain(peer), want);
     EXPECT_EQ(m.done, 1);
     EXPECT_EQ(s < 0, c.closed == 1);
     EXPECT_EQ(quitting, c.closed ? 0 : 1);
     EXPECT_EQ(!screen_untouched(), c.drawn == 1);
-    if (c.role == ROLE_CLIENT) {
+    if (c.role == ROLE_CLIENT && !c.unlocked) {
         EXPECT_EQ(x[0], 0) << "no state was taken";
     }
     tick_step();
@@ -326,7 +344,7 @@ TEST_P(NetQuit, OneMarkerGoesOutAndTheMatchEnds) {
     EXPECT_TRUE(nothing_arrives(peer));
 }
 
-INSTANTIATE_TEST_SUITE_P(Quits, NetQuit, ::testing::ValuesIn(QUIT_CASES), case_name);
+INSTANTIATE_TEST_SUITE_P(Quits, NetQuit, ::testing::ValuesIn(QUIT_CASES), case_name<QuitCase>);
 
 TEST_F(NetDeath, BadPortEndsBeforeAnySocket) {
     for (const char *port : {"abc", "", "12x", "-5", "0", "65536", "131072"}) {
@@ -520,14 +538,15 @@ namespace {
 
 const int SERVER_PADDLE = 300;
 
-// A copy of the game as the server, in a child process. Its state echoes the client's paddle
-// in y[0], so the client can check the whole round trip. Exits 0 when its match ended.
+// A copy of the game as the server, in a child process, a pass every millisecond. Its state
+// echoes the client's paddle in y[0], so the client can check the whole round trip. Exits 0
+// when its match ended.
 [[noreturn]] void serve(int port, int quit_at_pass) {
     std::string port_text = std::to_string(port);
     const char *argv[] = {"tavlo", "host", port_text.c_str(), nullptr};
     MainVars m;
     net_setup(3, const_cast<char **>(argv), m);
-    for (int pass = 0; pass < 5000 && !m.done; pass++) {
+    for (int pass = 0; pass < 20000 && !m.done; pass++) {
         j = SERVER_PADDLE;
         x[0] = static_cast<float>(pass);
         x[1] = 2.0f * pass;
@@ -538,12 +557,15 @@ const int SERVER_PADDLE = 300;
         if (pass == quit_at_pass) net_quit(m);
         timern2 = timern2 + 1;
         if (network_step(m, simulation_runs())) draw_field();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     _exit(m.done ? 0 : 3);
 }
 
 } // namespace
 
+// Two current copies play unlocked: after the first state neither waits for the other, the
+// client takes every state newer than the one it shows, and either side's quit ends both.
 TEST_F(Net, TwoCopiesPlayAMatch) {
     const int NEVER = -1;
     for (bool client_quits : {true, false}) {
@@ -554,7 +576,7 @@ TEST_F(Net, TwoCopiesPlayAMatch) {
         int port = free_port();
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0) serve(port, client_quits ? NEVER : 601);
+        if (pid == 0) serve(port, client_quits ? NEVER : 1500);
 
         for (int i = 0; i < 500 && !bound(port); i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -562,28 +584,27 @@ TEST_F(Net, TwoCopiesPlayAMatch) {
         const char *argv[] = {"tavlo", "join", "127.0.0.1", port_text.c_str(), nullptr};
         net_setup(4, const_cast<char **>(argv), m);
 
-        int states = 0, sent = 0, wrong = 0;
-        for (int pass = 0; pass < 5000 && !m.done; pass++) {
+        int states = 0, wrong = 0, backwards = 0;
+        uint32_t newest = state_no;
+        float last_x = -1;
+        for (int pass = 0; pass < 20000 && !m.done; pass++) {
             j = 37 + pass % 400;
             if (client_quits && states == 200) net_quit(m);
-            const int receiving = sr;
-            if (pass % 3 == 2) {
-                exchange_pass(); // between ticks: extrapolation only
-                continue;
-            }
             tick_step();
-            if (m.done) break;
-            if (!receiving) {
-                sent = j;
-                continue;
-            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (m.done || !peer_current || state_no == newest) continue;
+            newest = state_no;
             states++;
-            if (y[0] != sent || x[1] != 2 * x[0] || ej[0] != SERVER_PADDLE || xs[0] != -2.5f ||
-                scorep != static_cast<int>(x[0]) / 100)
+            if (x[0] < last_x) backwards++;
+            last_x = x[0];
+            if (y[0] < 37 || y[0] > 439 || x[1] != 2 * x[0] || ej[0] != SERVER_PADDLE ||
+                xs[0] != -2.5f || scorep != static_cast<int>(x[0]) / 100)
                 wrong++;
         }
         EXPECT_EQ(m.done, 1);
+        EXPECT_EQ(peer_current, 1);
         EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(backwards, 0);
         EXPECT_GE(states, 200);
         EXPECT_EQ(child_status(pid), 0);
     }
@@ -719,34 +740,88 @@ TEST_F(Net, ClientMovesTheBallsOnEveryPassWithoutANewState) {
     EXPECT_EQ(y[1], 40);
 }
 
-// A pass that runs the simulation step presents the frame that step draws; the server's
-// exchange then draws nothing, so a pass presents once.
-TEST_F(Net, ServerDrawsOnlyWhereNoSimulationStepFollows) {
-    Peer cli;
-    start_server_for(m, cli);
-    const struct {
-        const char *name;
-        int screen;
-        bool drawn;
-    } cases[] = {
-        {"playing", SCREEN_PLAY, false},
-        {"paused", SCREEN_PAUSE, true},
-        {"counting down", SCREEN_COUNTDOWN, true},
+// One picture per pass: a side that pauses shows its pause screen, a side that restarts its
+// countdown (its number up), steadily, in lock-step and unlocked alike. Over a second of passes,
+// with the peer's datagrams the same throughout and the balls standing, no present differs
+// from the one before it: the field never shows alone between them.
+namespace {
+
+struct ScreenCase {
+    const char *name;
+    int role;
+    bool unlocked;
+    bool pause; // else a restart
+};
+
+const ScreenCase SCREEN_CASES[] = {
+    {"server pauses in lock-step", ROLE_SERVER, false, true},
+    {"server restarts in lock-step", ROLE_SERVER, false, false},
+    {"client pauses in lock-step", ROLE_CLIENT, false, true},
+    {"client restarts in lock-step", ROLE_CLIENT, false, false},
+    {"server pauses unlocked", ROLE_SERVER, true, true},
+    {"server restarts unlocked", ROLE_SERVER, true, false},
+    {"client pauses unlocked", ROLE_CLIENT, true, true},
+    {"client restarts unlocked", ROLE_CLIENT, true, false},
+};
+
+class NetScreen : public Net, public ::testing::WithParamInterface<ScreenCase> {};
+
+} // namespace
+
+TEST_P(NetScreen, OnePictureStandsThroughASecond) {
+    const ScreenCase &c = GetParam();
+    Peer peer;
+    const std::string behind = c.unlocked ? (c.role == ROLE_SERVER ? client_says(0) : "") : "";
+    const sockaddr_in game = c.role == ROLE_SERVER
+                                 ? (start_server_for(m, peer, behind), loopback(PORT))
+                                 : start_client(m, peer, std::to_string(peer.port()));
+    const std::string state = "300 100 200 50 60 0 0 0 0 0 0";
+    // What the peer sends before each pass: the client's paddle, or the server's state.
+    uint32_t number = 0;
+    auto peer_sends = [&] {
+        number++;
+        if (c.role == ROLE_SERVER)
+            send_text(peer, game, "240", c.unlocked ? client_says(0) : "");
+        else
+            send_text(peer, game, state, c.unlocked ? server_says(number) : "");
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        shown = c.screen;
-        for (int step : {1, 0}) { // an exchange step, then a pass without one
-            paint_screen();
-            if (step && sr == 0) send_text(cli, loopback(PORT), "240");
-            if (step)
-                tick_step();
-            else
-                exchange_pass();
-            EXPECT_EQ(!screen_untouched(), c.drawn) << (step ? "exchange step" : "no step");
-        }
+    auto pass = [&] {
+        peer_sends();
+        timern2 = timern2 + 1;
+        run_pass(m);
+        drain(peer);
+    };
+    for (int k = 0; k < 4; k++)
+        pass();
+    ASSERT_EQ(peer_current, c.unlocked ? 1 : 0);
+    if (c.pause) {
+        toggle_pause();
+    } else {
+        start_match(m, mode, START_RESTART);
+        frozen_ms += 1500; // "3.." shows
     }
+    pass(); // a restart on the client draws its own rally until the next state
+    pass();
+    keep_presents = true;
+    int presents_seen = 0, changes = 0, passes = 60;
+    std::vector<Uint32> last;
+    for (int k = 0; k < passes; k++) {
+        pass();
+        for (auto &picture : presents) {
+            if (!last.empty() && picture != last) changes++;
+            last = std::move(picture);
+            presents_seen++;
+        }
+        presents.clear();
+    }
+    keep_presents = false;
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(presents_seen, passes);
+    EXPECT_EQ(m.done, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(PauseAndRestart, NetScreen, ::testing::ValuesIn(SCREEN_CASES),
+                         case_name<ScreenCase>);
 
 // A whole pass of a playing server, its exchange step and its simulation step, puts one
 // frame on the display, whichever half of the exchange it makes.
@@ -838,8 +913,13 @@ std::string plain_server_state(int k) {
 // client must wait it out without repeating, or its repeats would queue at such a server for
 // good. Duplicated by the network, every 7th state comes twice: no reason to repeat either.
 TEST_F(Net, AServerWithoutRepeatsPlaysAWholeMatch) {
-    for (bool duplicated : {false, true}) {
-        SCOPED_TRACE(duplicated ? "every 7th state duplicated" : "no duplicates");
+    for (int variant = 0; variant < 3; variant++) {
+        // Such a server sends its text over the last datagram it received, so the client's own
+        // announcement comes back behind it: that is no announcement of a server.
+        const bool duplicated = variant == 1, echoes = variant == 2;
+        SCOPED_TRACE(duplicated ? "every 7th state duplicated"
+                     : echoes   ? "echoing the client's bytes"
+                                : "no duplicates");
         reset_state();
         frozen_ms = -1;
         m = MainVars();
@@ -857,7 +937,10 @@ TEST_F(Net, AServerWithoutRepeatsPlaysAWholeMatch) {
                 last = up.text;
                 if (more_queued(srv)) backlog++;
                 if (k % 40 == 39) std::this_thread::sleep_for(std::chrono::seconds(1));
-                send_text(srv, first.from, plain_server_state(k));
+                if (echoes)
+                    send_over(srv, first.from, plain_server_state(k), up.bytes);
+                else
+                    send_text(srv, first.from, plain_server_state(k));
                 if (duplicated && k % 7 == 6) send_text(srv, first.from, plain_server_state(k));
                 answered++;
             }
@@ -866,15 +949,17 @@ TEST_F(Net, AServerWithoutRepeatsPlaysAWholeMatch) {
         std::string port = std::to_string(srv.port());
         const char *argv[] = {"tavlo", "join", "127.0.0.1", port.c_str(), nullptr};
         net_setup(4, const_cast<char **>(argv), m);
-        int states = 0, wrong = 0;
+        int states = 0, wrong = 0, unlocked = 0;
         for (int pass = 0; pass < 4 * STATES && !m.done; pass++) {
             j = 37 + pass;
             const int receiving = sr;
             tick_step();
+            unlocked += peer_current;
             if (!receiving || m.done) continue;
             if (x[0] != states || ej[0] != SERVER_PADDLE || scorep != states / 10) wrong++;
             states++;
         }
+        EXPECT_EQ(unlocked, 0);
         plain_server.join();
         EXPECT_EQ(answered, STATES);
         EXPECT_EQ(repeats, 0);
@@ -895,15 +980,19 @@ TEST_F(Net, AClientWithoutRepeatsPlaysAWholeMatch) {
     Peer cli;
     const int port = free_port();
     std::atomic<int> states{0}, wrong{0};
+    // Such a client sends its paddle over the server's last state, whose announcement stays
+    // behind it: that is no announcement of a client.
     std::thread plain_client([&] {
         for (int i = 0; i < 500 && !bound(port); i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const sockaddr_in srv = loopback(port);
         send_text(cli, srv, "0");
+        std::string last;
         for (int k = 0; k < STATES; k++) {
-            send_text(cli, srv, std::to_string(37 + k));
+            send_over(cli, srv, std::to_string(37 + k), last);
             Datagram state = receive(cli, 5000);
             if (state.len < 0) return;
+            last = state.bytes;
             float server_paddle = 0;
             StateFields f = {};
             if (read_state(state.text.c_str(), state.text.size(), server_paddle, f) ||
@@ -918,12 +1007,15 @@ TEST_F(Net, AClientWithoutRepeatsPlaysAWholeMatch) {
     net_setup(3, const_cast<char **>(argv), m);
     float last_paddle = 0;
     int paddles = 0;
+    int unlocked = 0;
     for (int pass = 0; pass < 4 * STATES && !m.done; pass++) {
         j = 250;
         tick_step();
+        unlocked += peer_current;
         if (!m.done && ej[0] != last_paddle) paddles++, last_paddle = ej[0];
     }
     plain_client.join();
+    EXPECT_EQ(unlocked, 0);
     EXPECT_EQ(states, STATES);
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(paddles, STATES);
@@ -959,3 +1051,186 @@ TEST_F(Net, AClientStartedFirstJoinsWhenItsServerComesUp) {
     EXPECT_EQ(first_x, 7);
     EXPECT_EQ(m.done, 1);
 }
+
+// --- Two current copies: unlocked play ---
+
+// A server whose client announced itself sends a numbered state on every pass, waits for
+// nothing, and takes every paddle that came; silence ends it only at the give-up.
+TEST_F(Net, AnUnlockedServerSendsAStateEveryPass) {
+    Peer cli;
+    start_server_for(m, cli, client_says(0));
+    ASSERT_EQ(peer_current, 1);
+    const sockaddr_in game = loopback(PORT);
+    for (uint32_t k = 1; k <= 20; k++) {
+        j = 100 + k;
+        exchange_pass(); // no new tick needed
+        Datagram d = receive(cli, 0);
+        ASSERT_EQ(d.len, DATAGRAM_SIZE) << k;
+        ASSERT_EQ(announced(d, true), k);
+        ASSERT_EQ(d.text.substr(0, 4), std::to_string(j) + " ");
+    }
+    EXPECT_TRUE(nothing_arrives(cli));
+    for (const char *text : {"200", "210", "220"})
+        send_text(cli, game, text, client_says(5));
+    exchange_pass();
+    EXPECT_EQ(ej[0], 220) << "the newest paddle that came";
+    EXPECT_EQ(drain(cli).size(), 1u);
+    frozen_ms += net_timeout_ms - 1;
+    exchange_pass();
+    frozen_ms += 1;
+    EXPECT_EXIT(exchange_pass(), ::testing::ExitedWithCode(1), SILENCE);
+}
+
+// A client whose server announced itself sends its paddle on every pass, tagged with the step
+// its picture showed when the mouse was read, and shows the newest state that came: late and
+// repeated states are dropped, a number forged ahead is forgotten after one real state,
+// and without states the balls move on for six passes, then stand.
+TEST_F(Net, AnUnlockedClientShowsTheNewestState) {
+    Peer srv;
+    // x of ball 0 is ten times the state's number; it moves 1 a step.
+    auto state = [](uint32_t n) {
+        return std::to_string(300) + " " + std::to_string(n * 10) + " 0 0 0 1 0 0 0 0 0";
+    };
+    const sockaddr_in client = client_with_state(srv, state(5), server_says(5));
+    ASSERT_EQ(peer_current, 1);
+    drain(srv);
+    const struct {
+        std::vector<uint32_t> arrive; // before the pass
+        uint32_t tag;                 // on the paddle the pass sends
+        float x0;                     // after the pass
+    } passes[] = {
+        {{6}, 5, 60},        {{}, 6, 61},         {{8, 7}, 7, 80},   {{9}, 8, 90},
+        {{}, 9, 91},         {{}, 10, 92},        {{}, 11, 93},      {{}, 12, 94},
+        {{}, 13, 95},        {{}, 14, 96},        {{}, 15, 96},      {{9}, 15, 96},
+        {{2500}, 15, 25000}, {{10}, 2500, 25001}, {{11}, 2501, 110}, {{12}, 11, 120},
+    };
+    int k = 0;
+    for (const auto &p : passes) {
+        SCOPED_TRACE(k++);
+        for (uint32_t n : p.arrive)
+            send_text(srv, client, state(n), server_says(n));
+        j = 200 + k;
+        exchange_pass();
+        Datagram up = receive(srv, 0);
+        ASSERT_EQ(up.text, std::to_string(j));
+        EXPECT_EQ(announced(up, false), p.tag);
+        EXPECT_EQ(x[0], p.x0);
+        EXPECT_TRUE(nothing_arrives(srv));
+    }
+    send_text(srv, client, state(13), server_says(13));
+    send_text(srv, client, "-666");
+    exchange_pass();
+    EXPECT_EQ(m.done, 1);
+    EXPECT_EQ(x[0], 130) << "the state before the marker";
+}
+
+// A datagram without the announcement (a forged one, or a peer that turns out to know only the
+// lock-step) puts the exchange back in lock-step where it leaves it; the next announced one
+// unlocks it again.
+TEST_F(Net, ADatagramWithoutTheAnnouncementBringsBackTheLockStep) {
+    for (int side : {ROLE_SERVER, ROLE_CLIENT}) {
+        SCOPED_TRACE(side == ROLE_SERVER ? "server" : "client");
+        Peer peer;
+        const sockaddr_in game = start_as(side, peer, true);
+        ASSERT_EQ(peer_current, 1);
+        const std::string text = side == ROLE_SERVER ? "222" : "222 1 2 3 4 5 6 7 8 0 0";
+        send_text(peer, game, text);
+        exchange_pass();
+        EXPECT_EQ(peer_current, 0);
+        EXPECT_EQ(ej[0], 222);
+        drain(peer);
+        // The lock-step goes on: the server owes a state, the client its paddle, then each
+        // waits for the other (here, for the announced answer already queued).
+        send_text(peer, game, side == ROLE_SERVER ? "233" : "233 1 2 3 4 5 6 7 8 0 0",
+                  side == ROLE_SERVER ? client_says(3) : server_says(300));
+        j = 250;
+        tick_step();
+        Datagram due = receive(peer, 0);
+        EXPECT_EQ(due.len, DATAGRAM_SIZE);
+        EXPECT_EQ(due.text.substr(0, 4), side == ROLE_SERVER ? "250 " : "250");
+        tick_step();
+        EXPECT_EQ(ej[0], 233);
+        EXPECT_EQ(peer_current, 1);
+        close(s);
+    }
+}
+
+// --- The server's judgement of the client's returns ---
+//
+// The test plays a client that sees each state, places its paddle by the ball it shows, and
+// whose paddle reaches the server `delay` passes later. Ball 0 flies straight at the client's
+// line at y 200; ball 1 drifts in mid-field. The server judges the client's side against the
+// paddle placed by the state the client saw, looking back a third of a second at most.
+namespace {
+
+struct ReturnCase {
+    const char *name;
+    int delay;     // passes from a state to the client's paddle for it reaching the server
+    float reach;   // the paddle covers ball 0 once the ball the client sees is left of this x
+    bool forged;   // a paddle tagged with a state not yet sent, covering the ball, comes too
+    bool returned; // else the server's point
+};
+
+const ReturnCase RETURN_CASES[] = {
+    {"follows the ball, at once", 0, 1000, false, true},
+    {"follows the ball, a round trip of 12 passes", 12, 1000, false, true},
+    {"never there", 12, -1000, false, false},
+    // Placed only once the ball comes close on the client's screen: a paddle judged on arrival
+    // would be 12 passes old and miss.
+    {"there in time on the client's screen", 12, 90, false, true},
+    {"there in time, a round trip of 18 passes", 18, 90, false, true},
+    {"there only after the ball is out on its screen", 12, 0, false, false},
+    {"there in time, but slower than the look back", 30, 90, false, false},
+    {"never there, with a forged paddle from the future", 12, -1000, true, false},
+};
+
+class NetReturns : public Net, public ::testing::WithParamInterface<ReturnCase> {};
+
+} // namespace
+
+TEST_P(NetReturns, TheClientHitsWhatItSaw) {
+    const ReturnCase &c = GetParam();
+    Peer cli;
+    start_server_for(m, cli, client_says(0));
+    const sockaddr_in game = loopback(PORT);
+    x[0] = 150, y[0] = 200, xs[0] = -13, ys[0] = 0;
+    x[1] = 400, y[1] = 300, xs[1] = 0.5f, ys[1] = 0;
+    struct Due {
+        int pass;
+        uint32_t tag;
+        float placed;
+    };
+    std::vector<Due> due;
+    for (int pass = 0; pass < 80 && scorep == 0 && xs[0] < 0; pass++) {
+        for (auto it = due.begin(); it != due.end();) {
+            if (it->pass > pass) {
+                ++it;
+                continue;
+            }
+            send_text(cli, game, std::to_string(static_cast<int>(it->placed)),
+                      client_says(it->tag));
+            it = due.erase(it);
+        }
+        if (c.forged) send_text(cli, game, "205", client_says(state_no + 5));
+        clamp_positions();
+        exchange_pass();
+        simulation_step(m);
+        for (Datagram d; (d = receive(cli, 0)).len >= 0;) {
+            float shown_paddle = 0;
+            StateFields f = {};
+            read_state(d.bytes.data(), d.bytes.size(), shown_paddle, f);
+            const float placed = f.x[0] < c.reach ? f.y[0] + 5 : 400;
+            due.push_back({pass + c.delay, static_cast<uint32_t>(announced(d, true)), placed});
+        }
+    }
+    EXPECT_EQ(scorep, c.returned ? 0 : 1);
+    EXPECT_EQ(scoree, 0);
+    if (c.returned) {
+        EXPECT_GT(xs[0], 0);
+        EXPECT_FLOAT_EQ(x[0], 33 + xs[0])
+            << "it left the client's paddle as it was judged, a step ago";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Judgement, NetReturns, ::testing::ValuesIn(RETURN_CASES),
+                         case_name<ReturnCase>);

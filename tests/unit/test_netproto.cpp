@@ -250,3 +250,153 @@ TEST(NetProto, QuitMarkerAsEitherSideReadsIt) {
             << '"' << text << '"';
     }
 }
+
+// --- What rides behind the text ---
+
+namespace {
+
+// A datagram as a copy of the game sends it: the text, its NUL, then what lies behind.
+std::string datagram(const std::string &text, const std::string &behind) {
+    std::string d = text + std::string(1, '\0') + behind;
+    d.resize(DATAGRAM_SIZE, '\0');
+    return d;
+}
+
+} // namespace
+
+TEST(NetProto, AnnouncementBehindTheText) {
+    for (bool from_server : {false, true}) {
+        for (uint32_t number : {0u, 7u, 4294967295u}) {
+            char out[DATAGRAM_SIZE];
+            memset(out, 'Z', sizeof out); // what an earlier datagram left in the buffer
+            snprintf(out, sizeof out, "%s", from_server ? "300 1 2 3 4 5 6 7 8 0 0" : "250");
+            put_announcement(out, sizeof out, from_server, number);
+            const std::string text = from_server ? "300 1 2 3 4 5 6 7 8 0 0" : "250";
+            const std::string want = datagram(
+                text, (from_server ? "tavlo-server " : "tavlo-client ") + std::to_string(number));
+            EXPECT_EQ(std::string(out, sizeof out), want) << number;
+            // Every copy reads the text alone, as before.
+            float paddle = OLD_PADDLE;
+            EXPECT_EQ(read_paddle(out, sizeof out, paddle), 0);
+            EXPECT_EQ(paddle, from_server ? 300 : 250);
+
+            uint32_t got = 99;
+            EXPECT_TRUE(read_announcement(out, sizeof out, from_server, got));
+            EXPECT_EQ(got, number);
+            got = 99;
+            EXPECT_FALSE(read_announcement(out, sizeof out, !from_server, got))
+                << "a side's own token names the wrong role";
+            EXPECT_EQ(got, 99u);
+        }
+    }
+    // A text that leaves no room behind it gets nothing there; the text stays whole.
+    char full[16];
+    memset(full, '7', sizeof full);
+    full[15] = '\0';
+    put_announcement(full, sizeof full, true, 5);
+    EXPECT_EQ(std::string(full, sizeof full), std::string(15, '7') + std::string(1, '\0'));
+    char tight[20] = "1234";
+    put_announcement(tight, sizeof tight, true, 12345678); // "tavlo-server 12345678" is 21
+    EXPECT_EQ(std::string(tight, sizeof tight), std::string("1234") + std::string(16, '\0'));
+}
+
+// Whatever lies behind the text that is not exactly the peer's token, its number and a NUL, all
+// within the received bytes, is no announcement: garbage, a number out of range, the
+// receiver's own token as an older copy echoes it, bytes cut off by the datagram's end.
+TEST(NetProto, ReadsOnlyAWholeAnnouncementOfThePeer) {
+    const std::string state = "300 1.000000 2.000000 3.000000 4.000000 5.000000 6.000000 "
+                              "7.000000 8.000000 0 0";
+    // An older client's paddle datagram: its text over the start of the server's last state,
+    // whose tail and announcement stay where the server put them.
+    std::string echo = datagram(state, "tavlo-server 41");
+    echo.replace(0, 4, std::string("250\0", 4));
+    const struct {
+        const char *name;
+        std::string data;
+        bool from_server; // the role the receiver expects of its peer
+        bool announced;
+        uint32_t number;
+    } cases[] = {
+        {"client", datagram("250", "tavlo-client 12"), false, true, 12},
+        {"server", datagram(state, "tavlo-server 4294967295"), true, true, 4294967295u},
+        {"leading zeros", datagram("250", "tavlo-client 007"), false, true, 7},
+        {"an older copy's zeros", datagram("250", ""), false, false, 0},
+        {"an older client echoing the server", echo, true, false, 0},
+        {"the echo read as the client's", echo, false, false, 0},
+        {"the receiver's own token", datagram("250", "tavlo-server 12"), false, false, 0},
+        {"no number", datagram("250", "tavlo-client "), false, false, 0},
+        {"number too big", datagram("250", "tavlo-client 4294967296"), false, false, 0},
+        {"very long number", datagram("250", "tavlo-client " + std::string(40, '9')), false, false,
+         0},
+        {"sign", datagram("250", "tavlo-client -1"), false, false, 0},
+        {"trailing junk", datagram("250", "tavlo-client 12x"), false, false, 0},
+        {"blank before the number", datagram("250", "tavlo-client  12"), false, false, 0},
+        {"upper case", datagram("250", "TAVLO-CLIENT 12"), false, false, 0},
+        {"not right after the NUL", datagram("250", " tavlo-client 12"), false, false, 0},
+        {"no NUL at all", std::string(DATAGRAM_SIZE, '5'), false, false, 0},
+        {"cut before its NUL", std::string("250\0tavlo-client 12", 19), false, false, 0},
+        {"cut inside the token", std::string("250\0tavlo-cl", 12), false, false, 0},
+        {"empty", "", false, false, 0},
+        {"just the NUL", std::string(1, '\0'), false, false, 0},
+    };
+    for (const auto &c : cases) {
+        std::vector<char> data = bytes_of(c.data);
+        uint32_t number = 0;
+        EXPECT_EQ(read_announcement(data.data(), data.size(), c.from_server, number), c.announced)
+            << c.name;
+        EXPECT_EQ(number, c.number) << c.name;
+    }
+}
+
+TEST(NetProto, StateNumbersWrapRound) {
+    const struct {
+        uint32_t a, b;
+        bool newer;
+    } cases[] = {
+        {1, 0, true},
+        {0, 1, false},
+        {5, 5, false},
+        {0, 4294967295u, true},
+        {4294967295u, 0, false},
+        {0x7FFFFFFFu, 0, true},
+        {0x80000000u, 0, false},
+        {3, 4294967290u, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(is_newer(c.a, c.b), c.newer) << c.a << " after " << c.b;
+}
+
+// The client's take of numbered states, as they arrive: late, repeated and reordered states
+// are dropped, but one forged far ahead costs one real state and no more.
+TEST(NetProto, ClientTakesTheNewestStates) {
+    const struct {
+        const char *name;
+        std::vector<uint32_t> arrive;
+        std::vector<uint32_t> taken;
+    } cases[] = {
+        {"in order", {1, 2, 3}, {1, 2, 3}},
+        {"a loss", {1, 3, 4}, {1, 3, 4}},
+        {"a duplicate", {1, 2, 2, 3}, {1, 2, 3}},
+        {"reordered", {1, 3, 2, 4}, {1, 3, 4}},
+        {"wrapping round", {4294967294u, 4294967295u, 0, 1}, {4294967294u, 4294967295u, 0, 1}},
+        {"forged far ahead", {1, 2, 900000, 3, 4, 5}, {1, 2, 900000, 4, 5}},
+        {"half the range ahead reads as behind", {10, 2147483658u, 11, 12}, {10, 11, 12}},
+        {"a server counting from 1 again", {5000, 1, 2, 3}, {5000, 2, 3}},
+    };
+    for (const auto &c : cases) {
+        std::vector<uint32_t> taken;
+        uint32_t newest = 0;
+        bool dropped = false, any = false;
+        for (uint32_t n : c.arrive) {
+            if (any && !take_state(n, newest, dropped)) {
+                dropped = true;
+                continue;
+            }
+            any = true;
+            dropped = false;
+            newest = n;
+            taken.push_back(n);
+        }
+        EXPECT_EQ(taken, c.taken) << c.name;
+    }
+}
