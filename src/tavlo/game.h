@@ -132,16 +132,27 @@ void DrawIMG(SDL_Surface *image, int px, int py); // image's top-left corner at 
 void DrawBall(SDL_Surface *surface, int player_top, int opponent_top); // one whole frame
 void draw_field(); // DrawBall(screen, j - 25, trunc(ej[0] - 25)), as every caller does
 
-// --- net.cpp: network roles, quitting and the state exchange ---
+// --- net.cpp: network roles, quitting, the state exchange and the waits for the peer ---
 [[noreturn]] void diep(const char *label);
 int role_for_args(int argc); // arguments after the program name -> role
 void start_server();
 void connect_server();
-void net_setup(int argc, char **argv, MainVars &m); // the role set-up for 2 or 3 arguments
-void net_quit(MainVars &m); // Esc, q or the window's close in a network role: the marker goes
-// The network block of every pass: the exchange once per new tick. Returns whether the pass
-// shows the field for it; a pass whose simulation step runs (simulates) shows its own.
+// The role set-up for 2 or 3 arguments; a server begins its wait for the client (SCREEN_NET_WAIT).
+void net_setup(int argc, char **argv, MainVars &m);
+// Esc or q (bye 0), or the window's close (bye 1: the farewell follows), in a network role: the
+// marker goes, once the datagram a lock-step server owes a receive for has come.
+void net_quit(MainVars &m, bool bye);
+// The network block of every pass: the exchange, once per new tick in lock-step or every pass
+// unlocked. Returns whether the pass shows the field for it; a pass whose simulation step runs
+// (simulates) shows its own. A wait for the peer's datagram, or a point judged in the exchange,
+// stops the pass here; the next call goes on with the step.
 bool network_step(MainVars &m, bool simulates);
+// One look of a pass during a wait for the peer: its datagram or a quit event ends the wait
+// (true); otherwise an overdue datagram of this side goes again, or a silent peer is given up.
+bool peer_wait_over(MainVars &m);
+// The main loop's rest during a wait for the peer: until its datagram comes, the wait's next
+// repeat or give-up, or the next look for a quit event, whichever is first.
+void rest_for_peer();
 // The end of the run after the main loop: a side that quit closes its window and stays up to
 // 3 s to repeat the marker until the peer answers, then closes the socket.
 void net_finish();

@@ -1,21 +1,28 @@
 // SPDX-License-Identifier: Zlib
 // The main loop and the player's input: one pass per frame (input, update, draw, one present),
-// every key of the game and the toggles. What the keys change in a match is match.cpp's; a
-// network role's quit keys and the window's close go to net.cpp, which also watches for a close
-// while it waits for its peer.
+// every key of the game and the toggles, and the rest between passes, through a timed screen and
+// through a wait for the network peer. What the keys change in a match is match.cpp's; a network
+// role's quit keys and the window's close go to net.cpp, whose wait for the peer looks for a
+// quit event itself.
 #include "game.h"
 
 // A 144 Hz display would otherwise play 2.4 times faster than a 60 Hz one, and a machine
 // without a display wait would run thousands of steps per second: speeds are per step.
 static const long long PASS_SLOT_US = 1000000 / 60;
 
-// A timed screen belongs to the pass that began it: the loop rests until the screen's end and
-// lets that pass go on, so the next pass follows at once, as after a stand-still of the whole
-// game. A late pass is not made up: the next one starts a new slot.
+// A timed screen or a network wait belongs to the pass that began it: the loop rests until the
+// screen's end, or until the peer's datagram or the next look for it, and lets that pass go on,
+// so the next pass follows at once, as after a stand-still of the whole game. A late pass is not
+// made up: the next one starts a new slot.
 void run_pass_through(MainVars &m) {
     run_pass(m);
-    while (timed_screen()) {
-        rest_until_us(shown_until * 1000);
+    for (;;) {
+        if (shown == SCREEN_NET_WAIT)
+            rest_for_peer();
+        else if (timed_screen())
+            rest_until_us(shown_until * 1000);
+        else
+            return;
         run_pass(m);
     }
 }
@@ -45,10 +52,16 @@ static void show_cursor() {
     SDL_ShowCursor(shown == SCREEN_PLAY ? SDL_DISABLE : SDL_ENABLE);
 }
 
-// An event that begins a timed screen is the last one taken: the rest wait in the queue.
+// A timed screen or a network wait stops the pass that began it.
+static bool stopped() {
+    return timed_screen() || shown == SCREEN_NET_WAIT;
+}
+
+// An event that begins a timed screen or a wait is the last one taken: the rest wait in the
+// queue.
 static void poll_events(MainVars &m) {
     SDL_Event event;
-    while (!timed_screen() && SDL_PollEvent(&event))
+    while (!stopped() && SDL_PollEvent(&event))
         handle_event(event, m);
 }
 
@@ -119,16 +132,13 @@ void end_timed_screen(MainVars &m) {
     }
 }
 
-// Where the pass that a timed screen stopped goes on (resume_at): with the events still queued,
-// with the rest of the network step (a point judged there), with the frame of the step that
-// scored, or nowhere, when the game has ended meanwhile.
-enum { FROM_START, FROM_EVENTS, FROM_NETWORK, FROM_DRAW, FROM_NOWHERE };
-
-// Whether a timed screen began in the steps so far: it is then the pass's picture, and the rest
-// of the pass waits for its end.
+// Whether a timed screen or a wait for the peer began in the steps so far: the rest of the pass
+// waits for its end (resume_at). A timed screen is then the pass's picture; during a wait the
+// picture on display stays.
 static bool stops_here(int from) {
-    if (!timed_screen()) return false;
+    if (!stopped()) return false;
     resume_at = from;
+    if (shown == SCREEN_NET_WAIT) return true;
     draw_timed_screen();
     present();
     return true;
@@ -153,7 +163,13 @@ static bool take_input(MainVars &m, int from, bool &field) {
 
 void run_pass(MainVars &m) {
     int from = FROM_START;
-    if (timed_screen()) {
+    if (shown == SCREEN_NET_WAIT) {
+        if (!peer_wait_over(m)) return; // nothing else runs and the events stay queued
+        from = resume_at;
+        // A quit while waiting ends the game with the farewell alone, but after the quit keys'
+        // own wait the events go on, as they do after a quit that owed nothing.
+        if (from != FROM_EVENTS && stops_here(FROM_NOWHERE)) return;
+    } else if (timed_screen()) {
         if (game_ms() < shown_until) return; // nothing runs and the events stay queued
         from = resume_at;
         end_timed_screen(m);
@@ -167,9 +183,9 @@ void run_pass(MainVars &m) {
     if (from != FROM_NETWORK && !take_input(m, from, field)) return;
     const bool simulates = simulation_runs();
     if (mode == MODE_NETWORK && network_step(m, simulates)) field = true;
-    // A point judged in the exchange stands still before the exchange goes on; a quit while
-    // waiting for the peer ends the game with the farewell.
-    if (stops_here(m.done ? FROM_NOWHERE : FROM_NETWORK)) return;
+    // A wait for the peer, or a point judged in the exchange, stops the exchange; it goes on
+    // when that is over.
+    if (stops_here(FROM_NETWORK)) return;
     if (simulates) {
         simulation_step(m);
         field = true;
@@ -182,9 +198,11 @@ void handle_event(const SDL_Event &event, MainVars &m) {
     switch (event.type) {
     case SDL_QUIT:
         // The window's close, SIGTERM and Ctrl+C: in a network match the other player is told,
-        // as q tells it.
-        if (role != ROLE_NONE) net_quit(m);
-        farewell();
+        // as q tells it, before the farewell.
+        if (role != ROLE_NONE)
+            net_quit(m, true);
+        else
+            farewell();
         break;
     case SDL_MOUSEBUTTONDOWN:
         select_action(m);
@@ -237,7 +255,7 @@ void handle_key(int sym, MainVars &m) {
     case SDLK_ESCAPE:
     case SDLK_q:
         if (role == ROLE_SERVER || role == ROLE_CLIENT)
-            net_quit(m);
+            net_quit(m, false);
         else
             escape(m);
         break;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Zlib
-// Network play: the command-line roles, the one UDP socket, quitting, and the exchange of paddle
-// and state datagrams.
+// Network play: the command-line roles, the one UDP socket, quitting, the exchange of paddle
+// and state datagrams, and the waits for the peer. No pass waits here: a wait is a screen of its
+// own, which the main loop rests through (below). Only the quitting side's stay after the main
+// loop (net_finish) waits where it stands, with the window already closed.
 //
 // The exchange adapts to the peer. Every datagram this copy sends announces it behind its text
 // (netproto.h). As long as the peer's datagrams announce nothing, the peer may be a copy of the
@@ -186,66 +188,68 @@ static bool quit_requested() {
     return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUITMASK) > 0;
 }
 
-// How often a wait for the peer looks for a quit event: the main loop reads none meanwhile.
+// --- Waits for the peer ---
+//
+// Where the lock-step needs the peer's datagram before it can go on and the datagram has not
+// come yet, this side waits for it as a screen of its own (SCREEN_NET_WAIT): the pass stops
+// there, the picture on display stays, and the main loop rests between the wait's looks. A look
+// takes the datagram, or a quit event (the main loop reads no event meanwhile: the others stay
+// queued), sends this side's own datagram again when the answer is overdue, and gives up a peer
+// silent for net_timeout_ms instead of freezing the game. Strangers' datagrams do not move the
+// deadline, so their stream cannot keep this copy waiting for ever. The server's first wait,
+// for its client, has neither: the server may well be started long before its client.
+
+// How often a wait for the peer looks for a quit event.
 const int QUIT_LOOK_MS = 100;
 
-// The next datagram from the peer into buf; returns its length, or -1 when the player asked to
-// quit while waiting. An overdue answer makes this side send its own datagram again; a peer
-// silent for net_timeout_ms ends the game instead of freezing it. Strangers' datagrams do not
-// move the deadline, so their stream cannot keep this copy waiting for ever.
-static ssize_t receive_from_peer() {
-    const long long begun = game_ms();
-    const long long deadline = begun + net_timeout_ms;
-    const bool client = role == ROLE_CLIENT;
-    int repeats = 0;
-    long long repeat_at = begun + repeat_after_ms(client, got_state, repeats);
-    for (;;) {
-        const long long now = game_ms();
-        if (now >= deadline) peer_lost();
-        if (now >= repeat_at) {
-            send_again();
-            repeats++;
-            repeat_at = now + repeat_after_ms(client, got_state, repeats);
-        }
-        long long wait = (repeat_at < deadline ? repeat_at : deadline) - now;
-        if (wait > QUIT_LOOK_MS) wait = QUIT_LOOK_MS;
-        int n = wait_readable(s, wait);
-        if (n == -1 && errno != EINTR) diep("recvfrom()");
-        if (n <= 0 && quit_requested()) return -1;
-        if (n <= 0) continue;
-        ssize_t got = take_datagram();
-        if (got >= 0) return static_cast<ssize_t>(newest_from_peer(static_cast<size_t>(got)));
-    }
+static void begin_wait(int what) {
+    net_wait = what;
+    shown_under = shown;
+    shown = SCREEN_NET_WAIT;
 }
 
-// The client makes itself known with its first datagram, whose text nobody reads. This wait
-// has no time-out: the server may well be started long before its client. It handles no
-// input, but a player who gives up waiting can still close the window or press Ctrl+C.
-static void await_client() {
-    for (;;) {
-        pollfd ready = {s, POLLIN, 0};
-        int n = poll(&ready, 1, 200);
-        if (n == -1 && errno != EINTR) diep("recvfrom()");
-        if (n > 0) break;
-        if (quit_requested()) {
-            // The main loop has not begun: the farewell stands here for its whole time.
-            farewell();
-            draw_timed_screen();
-            present();
-            rest_until_us(shown_until * 1000);
-            exit(0);
-        }
+// The datagram this side waits for, if it has come already: its length goes into answer_len.
+// Otherwise the wait for it begins, with its first repeat due when an answer would be overdue.
+static bool answer_now(int what) {
+    const ssize_t got = next_waiting();
+    if (got >= 0) {
+        answer_len = static_cast<int>(newest_from_peer(static_cast<size_t>(got)));
+        return true;
     }
-    socklen_t from_len = sizeof si_other;
-    const ssize_t got =
-        recvfrom(s, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&si_other), &from_len);
-    if (got == -1) diep("recvfrom()");
-    connect_peer();
-    // Its text is not read, but what rides behind it says whether the client plays unlocked.
-    uint32_t tag = 0;
-    peer_current = read_announcement(buf, static_cast<size_t>(got), false, tag);
-    heard_ms = game_ms();
-    judged[0] = judged[1] = state_no;
+    const long long now = game_ms();
+    wait_deadline = now + net_timeout_ms;
+    wait_repeats = 0;
+    wait_repeat_at = now + repeat_after_ms(role == ROLE_CLIENT, got_state, wait_repeats);
+    begin_wait(what);
+    return false;
+}
+
+// The datagram the wait ended with, taken: its length, or -1 when a quit event ended it.
+static ssize_t take_answer() {
+    const ssize_t len = answer_len;
+    answer_len = -1;
+    return len;
+}
+
+// A look that found neither datagram nor quit event: the silent peer is given up, or this side's
+// datagram goes again when it is due.
+static void keep_waiting() {
+    const long long now = game_ms();
+    if (now >= wait_deadline) peer_lost();
+    if (now < wait_repeat_at) return;
+    send_again();
+    wait_repeats++;
+    wait_repeat_at = now + repeat_after_ms(role == ROLE_CLIENT, got_state, wait_repeats);
+}
+
+void rest_for_peer() {
+    long long wait = QUIT_LOOK_MS;
+    if (net_wait != WAIT_CLIENT) {
+        const long long due =
+            (wait_repeat_at < wait_deadline ? wait_repeat_at : wait_deadline) - game_ms();
+        if (due < wait) wait = due > 0 ? due : 0;
+    }
+    if (wait_readable(s, wait) == -1 && errno != EINTR) diep("recvfrom()");
 }
 
 // A port the player did not mean would only fail later, or reach someone else's program, so a
@@ -278,8 +282,7 @@ void net_setup(int argc, char **argv, MainVars &m) {
     if (role == ROLE_SERVER) {
         PORT = port_arg(argv[2]);
         start_server();
-        await_client();
-        start_match(m, MODE_NETWORK, START_NETWORK);
+        begin_wait(WAIT_CLIENT); // the match starts when the client makes itself known
     } else if (role == ROLE_CLIENT) {
         SRV_IP = argv[2];
         PORT = port_arg(argv[3]);
@@ -325,19 +328,28 @@ static void quit_and_stay(MainVars &m) {
     m.done = 1;
 }
 
-void net_quit(MainVars &m) {
-    if (s < 0 || quitting) return; // Esc and q in the same pass: the marker has gone already
-    if (role == ROLE_SERVER && sr == 0 && !peer_current) {
+// The quit of a server that owed the client a receive, once the owed datagram came (answer_len),
+// or a quit event came while it was overdue: the player who quits again leaves at once.
+static void quit_owing(MainVars &m) {
+    const ssize_t len = take_answer();
+    if (len >= 0 && is_quit_marker(buf, static_cast<size_t>(len)))
+        peer_quit(m); // the client has quit too: the marker is all it needs
+    else
+        quit_and_stay(m);
+    if (quit_bye) farewell();
+}
+
+void net_quit(MainVars &m, bool bye) {
+    // Esc and q in the same pass: the marker has gone already.
+    if (s >= 0 && !quitting && role == ROLE_SERVER && sr == 0 && !peer_current) {
         // In lock-step the server owes the client a receive; taking it keeps the marker where the
-        // client expects its next state. A player who quits again while it is overdue leaves at
-        // once.
-        const ssize_t len = receive_from_peer();
-        if (len >= 0 && is_quit_marker(buf, static_cast<size_t>(len))) {
-            peer_quit(m); // the client has quit too: the marker is all it needs
-            return;
-        }
+        // client expects its next state.
+        quit_bye = bye;
+        if (answer_now(WAIT_OWED)) quit_owing(m);
+        return;
     }
-    quit_and_stay(m);
+    if (s >= 0 && !quitting) quit_and_stay(m);
+    if (bye) farewell();
 }
 
 // The quitting side's stay: the marker goes again on its own timer and for each datagram the
@@ -501,40 +513,21 @@ static void judge_returns() {
 
 // --- The exchange ---
 
-// A quit event that came while this side waited for its peer: the window's close as the main
-// loop would have taken it.
-static void quit_while_waiting(MainVars &m) {
-    quit_and_stay(m);
-    farewell();
-}
-
-// sr 0: the client's paddle comes up; sr 1: the server's state goes down. Returns whether a
+// The receiving half of the lock-step's exchange, with the peer's datagram (answer_len bytes in
+// buf): the client's paddle on the server, the server's state on the client. Returns whether a
 // new state came in.
-static bool exchange(MainVars &m) {
+static bool take_received(MainVars &m) {
+    const size_t len = static_cast<size_t>(take_answer());
     bool new_state = false;
-    if (role == ROLE_SERVER && sr == 0) {
-        const ssize_t len = receive_from_peer();
-        if (len < 0) {
-            quit_while_waiting(m);
-            return false;
-        }
-        if (read_paddle(buf, static_cast<size_t>(len), ej[0]))
+    if (role == ROLE_SERVER) {
+        if (read_paddle(buf, len, ej[0]))
             peer_quit(m);
         else
-            note_paddle(static_cast<size_t>(len));
-    } else if (role == ROLE_SERVER) {
-        send_state();
-    } else if (sr == 0) {
-        send_number(j);
+            note_paddle(len);
     } else {
-        const ssize_t len = receive_from_peer();
-        if (len < 0) {
-            quit_while_waiting(m);
-            return false;
-        }
-        new_state = take_state_text(m, static_cast<size_t>(len));
+        new_state = take_state_text(m, len);
         uint32_t n = 0;
-        if (new_state && read_announcement(buf, static_cast<size_t>(len), true, n)) {
+        if (new_state && read_announcement(buf, len, true, n)) {
             peer_current = 1;
             state_no = n;
             extrapolated = 0;
@@ -543,6 +536,20 @@ static bool exchange(MainVars &m) {
     }
     sr = !sr;
     return new_state;
+}
+
+// sr 0: the client's paddle comes up; sr 1: the server's state goes down. Returns whether a
+// new state came in. A datagram still to come begins the wait for it instead, and the step goes
+// on once it is over.
+static bool exchange(MainVars &m) {
+    const bool receives = (role == ROLE_SERVER) == (sr == 0);
+    if (receives) return answer_now(WAIT_STEP) && take_received(m);
+    if (role == ROLE_SERVER)
+        send_state();
+    else
+        send_number(j);
+    sr = !sr;
+    return false;
 }
 
 // Between states the client moves the balls on so that they do not stand still; a zero x speed
@@ -656,13 +663,17 @@ bool network_step(MainVars &m, bool simulates) {
         return false;
     }
     const int tick = timern2;
-    const bool stepped = tick != timern;
+    // A wait that this pass stood in ended with the peer's datagram: the step goes on with it.
+    bool stepped = answer_len >= 0;
     bool new_state = false;
     if (stepped) {
+        new_state = take_received(m);
+    } else if (tick != timern) {
         // However many ticks have passed, one step: the lock-step never makes ticks up.
         timern = tick;
+        stepped = true;
         new_state = exchange(m);
-        if (quitting) return false; // the farewell is the picture now
+        if (shown == SCREEN_NET_WAIT) return false;
     }
     // A pass that runs the simulation shows its own frame.
     if (role == ROLE_SERVER) return !simulates && field_shown();
@@ -671,4 +682,54 @@ bool network_step(MainVars &m, bool simulates) {
         return field_shown();
     }
     return stepped && field_shown();
+}
+
+// --- The end of a wait ---
+
+// A quit event that came while this side waited for its peer: the window's close as the main
+// loop would have taken it.
+static void quit_while_waiting(MainVars &m) {
+    quit_and_stay(m);
+    farewell();
+}
+
+// A look of the server's first wait: the client's datagram starts the match, whose first
+// exchange step comes with the next tick; a quit event ends the game with the farewell. The
+// datagram's text is not read, but what rides behind it says whether the client plays unlocked.
+static bool client_came(MainVars &m) {
+    if (!datagram_waiting()) {
+        if (!quit_requested()) return false;
+        shown = shown_under;
+        farewell();
+        return true;
+    }
+    shown = shown_under;
+    socklen_t from_len = sizeof si_other;
+    const ssize_t got =
+        recvfrom(s, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&si_other), &from_len);
+    if (got == -1) diep("recvfrom()");
+    connect_peer();
+    uint32_t tag = 0;
+    peer_current = read_announcement(buf, static_cast<size_t>(got), false, tag);
+    heard_ms = game_ms();
+    judged[0] = judged[1] = state_no;
+    start_match(m, MODE_NETWORK, START_NETWORK);
+    timern = timern2;
+    return true;
+}
+
+bool peer_wait_over(MainVars &m) {
+    if (net_wait == WAIT_CLIENT) return client_came(m);
+    const ssize_t got = next_waiting();
+    if (got < 0 && !quit_requested()) {
+        keep_waiting();
+        return false;
+    }
+    shown = shown_under;
+    answer_len = got < 0 ? -1 : static_cast<int>(newest_from_peer(static_cast<size_t>(got)));
+    if (net_wait == WAIT_OWED)
+        quit_owing(m);
+    else if (got < 0)
+        quit_while_waiting(m);
+    return true;
 }

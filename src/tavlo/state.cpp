@@ -110,6 +110,12 @@ int state_dropped;
 int extrapolated;
 long long heard_ms;
 int state_due;
+int net_wait;
+long long wait_deadline;
+long long wait_repeat_at;
+int wait_repeats;
+int answer_len;
+int quit_bye;
 StepRecord steps_seen[RETURN_HISTORY];
 TaggedPaddle client_paddles[RETURN_HISTORY];
 uint32_t newest_tag;
@@ -128,7 +134,7 @@ void set_starting_values() {
     shown = SCREEN_MODE_MENU;
     shown_under = SCREEN_MODE_MENU;
     shown_until = 0;
-    resume_at = 0;
+    resume_at = FROM_START;
     overlay = "";
     overlay_x = 0;
     overlay_y = 0;
@@ -190,6 +196,12 @@ void set_starting_values() {
     extrapolated = 0;
     heard_ms = 0;
     state_due = 0;
+    net_wait = WAIT_STEP;
+    wait_deadline = 0;
+    wait_repeat_at = 0;
+    wait_repeats = 0;
+    answer_len = -1;
+    quit_bye = 0;
     for (StepRecord &r : steps_seen)
         r = StepRecord{};
     for (TaggedPaddle &p : client_paddles)

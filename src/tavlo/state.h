@@ -34,6 +34,7 @@ enum { ROLE_NONE = 0, ROLE_SERVER = 1, ROLE_CLIENT = 2 };
 // What the game shows (shown). The first five are where the player is. The timed ones stand over
 // the picture until shown_until on the game's clock, handle no input meanwhile (events stay
 // queued) and then give way to the screen under them; the pass they stopped goes on from there.
+// The network wait stands the same way until the peer's datagram comes.
 enum Screen {
     SCREEN_MODE_MENU,
     SCREEN_LEVEL_MENU,
@@ -43,8 +44,18 @@ enum Screen {
     SCREEN_POINT,    // timed: a rally's result over its last frame, 1 s
     SCREEN_MESSAGE,  // timed: a toggle's or the restart's message over the picture
     SCREEN_FAREWELL, // timed: "BYE" for 500 ms, then the game ends
-    SCREEN_NET_WAIT, // the waits for the network peer, which still block inside the exchange
+    SCREEN_NET_WAIT, // a wait for the network peer (net_wait): the picture stays, only a quit
+                     // event is looked for
 };
+
+// Where the pass that a timed screen or a network wait stopped goes on (resume_at): from its
+// start, with the events still queued, with the rest of the network step, with the frame of the
+// step that scored, or nowhere, when the game has ended meanwhile.
+enum { FROM_START, FROM_EVENTS, FROM_NETWORK, FROM_DRAW, FROM_NOWHERE };
+
+// What a network wait waits for (net_wait): the server's first datagram from its client, the
+// datagram the lock-step's receive expects, or the one a server that quits owes a receive for.
+enum { WAIT_CLIENT, WAIT_STEP, WAIT_OWED };
 
 // What a message's end does (message_end).
 enum { END_TOGGLE, END_FULL_SCREEN, END_RESTART };
@@ -60,7 +71,7 @@ extern char VERSION[20];               // "Tavlo v0.6": caption and title line
 extern int shown;             // the screen on display (enum Screen)
 extern int shown_under;       // the screen a timed screen gives way to
 extern long long shown_until; // when a timed screen ends, in game_ms
-extern int resume_at;         // the step of the pass that a timed screen stopped (loop.cpp)
+extern int resume_at;         // where the stopped pass goes on (enum above)
 extern const char *overlay;   // the text a point or a message draws over the picture
 extern int overlay_x;         // its top-left corner
 extern int overlay_y;
@@ -167,8 +178,14 @@ extern uint32_t state_no;    // server: number of the newest state sent; client:
 extern int state_dropped;    // client: the last state that came was dropped as old news
 extern int extrapolated;     // client: passes the balls were moved on since the newest state
 extern long long heard_ms;   // game_ms() of the newest datagram from the peer (unlocked play)
-extern int state_due; // server, unlocked: a point judged in the exchange stands still before
-                      // the pass's state goes out
+extern int state_due;        // server, unlocked: a point judged in the exchange stands still before
+                             // the pass's state goes out
+extern int net_wait;         // what the network wait waits for (enum above)
+extern long long wait_deadline;  // game_ms() at which the wait gives the silent peer up
+extern long long wait_repeat_at; // game_ms() at which the wait sends this side's datagram again
+extern int wait_repeats;         // this side's datagrams sent again in this wait
+extern int answer_len;           // the waited-for datagram in buf, its length; -1: none waits
+extern int quit_bye; // the owed datagram's wait began with a quit event: the farewell follows it
 
 // --- The server's memory for judging the client's returns (unlocked play) ---
 const int RETURN_HISTORY = 64; // steps and paddles remembered, beyond the longest look back

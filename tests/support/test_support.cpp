@@ -89,3 +89,11 @@ SDL_Surface *SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags) {
     if (surface) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0xBE, 0xBE, 0xBE));
     return surface;
 }
+
+void push_key(int sym) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = static_cast<SDLKey>(sym);
+    ASSERT_EQ(SDL_PushEvent(&event), 0);
+}

@@ -45,3 +45,6 @@ Rgb screen_pixel(int px, int py);
 // The key repeat as SDL reports it: 1 on as the game sets it (1 ms delay, 1 ms interval), 0 off,
 // -1 anything else.
 int key_repeat_setting();
+
+// A press of the key sym, into SDL's queue as SDL hands it on.
+void push_key(int sym);

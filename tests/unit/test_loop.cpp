@@ -33,14 +33,6 @@ enum Input { ESC, Q, P, R, SPACE, RETURN, KP_ENTER, CLICK, UP, DOWN, CLOSE };
 const char *const INPUT_NAMES[] = {"Esc",   "q",     "p",  "r",    "Space", "Return",
                                    "Enter", "click", "Up", "Down", "close"};
 
-void push_key(int sym) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = static_cast<SDLKey>(sym);
-    ASSERT_EQ(SDL_PushEvent(&event), 0);
-}
-
 void push_input(Input input) {
     static const int SYMS[] = {SDLK_ESCAPE, SDLK_q,      SDLK_p,       SDLK_r,
                                SDLK_SPACE,  SDLK_RETURN, SDLK_KP_ENTER};

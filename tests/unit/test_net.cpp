@@ -63,10 +63,12 @@ class Net : public NetDeath {
         reset_state();
         m = MainVars();
     }
-    // The exchange block of one pass, and the field when the exchange shows it, as the pass
-    // draws it.
+    // The exchange block of one pass, through the wait for the peer's datagram if the step
+    // begins one, and the field when the exchange shows it, as the pass draws it.
     void exchange_pass() {
-        if (network_step(m, simulation_runs())) draw_field();
+        bool field = network_step(m, simulation_runs());
+        if (wait_out(m)) field = network_step(m, simulation_runs());
+        if (field) draw_field();
     }
     // A new 10 ms tick, then the exchange block of one pass.
     void tick_step() {
@@ -323,8 +325,8 @@ TEST_P(NetQuit, OneMarkerGoesOutAndTheMatchEnds) {
     if (c.queued) send_text(peer, game, c.queued);
     paint_screen();
     if (c.quits) {
-        net_quit(m);
-        net_quit(m);
+        net_quit(m, false);
+        net_quit(m, false);
     } else {
         tick_step();
     }
@@ -360,15 +362,6 @@ TEST_F(NetDeath, BadPortEndsBeforeAnySocket) {
                     quoted)
             << port;
     }
-}
-
-TEST_F(NetDeath, AServerWaitingForItsClientEndsOnAQuitRequest) {
-    boot_game();
-    std::string port = std::to_string(free_port());
-    const char *argv[] = {"tavlo", "host", port.c_str(), nullptr};
-    MainVars m;
-    EXPECT_EXIT((push_quit(), net_setup(3, const_cast<char **>(argv), m), exit(3)),
-                ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(NetDeath, HostNameIsNoAddress) {
@@ -411,7 +404,7 @@ TEST_F(Net, SilentClientEndsTheServer) {
     start_server_for(m, cli);
     EXPECT_EXIT(tick_step(), ::testing::ExitedWithCode(1), SILENCE);
     // Quitting while the client's paddle is owed waits for it too.
-    EXPECT_EXIT(net_quit(m), ::testing::ExitedWithCode(1), SILENCE);
+    EXPECT_EXIT((net_quit(m, false), wait_out(m)), ::testing::ExitedWithCode(1), SILENCE);
 }
 
 // The window's close, SIGTERM and Ctrl+C all reach the game as a quit event. In a network
@@ -459,6 +452,207 @@ TEST_F(Net, AQuitEventEndsAWaitForThePeer) {
         EXPECT_EQ(quitting, 1);
         EXPECT_EQ(owed, side == ROLE_CLIENT) << "the state for the last paddle may still come";
     }
+}
+
+// --- The waits for the peer, screens of their own ---
+
+namespace {
+
+// Key presses still in SDL's queue.
+int keys_queued() {
+    SDL_Event events[8];
+    return SDL_PeepEvents(events, 8, SDL_PEEKEVENT, SDL_KEYDOWNMASK);
+}
+
+} // namespace
+
+// A lock-step step whose datagram has not come stops its pass: the wait is the screen. Its
+// passes take no event but a quit event and present nothing, and the main loop rests a tenth of
+// a second at most between them. The datagram lets the stopped pass go on: the step takes it
+// and the pass ends with its one picture. A key pressed during the wait is the next pass's.
+TEST_F(Net, AWaitForThePeerIsAScreenThatTakesNoInput) {
+    for (int side : {ROLE_SERVER, ROLE_CLIENT}) {
+        SCOPED_TRACE(side == ROLE_SERVER ? "server waiting for a paddle" : "client waiting");
+        Peer peer;
+        const sockaddr_in game = start_as(side, peer);
+        if (side == ROLE_CLIENT) {
+            tick_step(); // the paddle goes up; the next step waits for a state
+            receive(peer);
+        }
+        keep_presents = true;
+        timern2 = timern2 + 1;
+        run_pass(m);
+        ASSERT_EQ(shown, SCREEN_NET_WAIT);
+        push_key(SDLK_p);
+        for (int look = 0; look < 5; look++) {
+            const long long before = game_ms();
+            rest_for_peer();
+            EXPECT_LE(game_ms() - before, 100);
+            run_pass(m);
+            ASSERT_EQ(shown, SCREEN_NET_WAIT);
+        }
+        EXPECT_TRUE(presents.empty()) << "the picture on display stays";
+        EXPECT_EQ(keys_queued(), 1);
+        send_text(peer, game, side == ROLE_SERVER ? "250" : "300 100 200 50 60 1 1 1 1 0 0");
+        rest_for_peer();
+        run_pass(m);
+        EXPECT_EQ(shown, SCREEN_PLAY);
+        EXPECT_EQ(ej[0], side == ROLE_SERVER ? 250 : 300);
+        EXPECT_EQ(presents.size(), 1u) << "the stopped pass ends with its picture";
+        EXPECT_EQ(keys_queued(), 1);
+        run_pass(m);
+        EXPECT_EQ(shown, SCREEN_PAUSE);
+        keep_presents = false;
+        close(s);
+    }
+}
+
+// The server's wait for its client is such a screen too, with neither repeats nor a give-up.
+// The client's first datagram starts the match, and the pass that took it goes on from its
+// start, with the events that waited.
+TEST_F(Net, AServerWaitsForItsClientAsAScreen) {
+    Peer cli;
+    const int port = free_port();
+    const std::string port_text = std::to_string(port);
+    const char *argv[] = {"tavlo", "host", port_text.c_str(), nullptr};
+    net_setup(3, const_cast<char **>(argv), m);
+    keep_presents = true;
+    push_key(SDLK_p);
+    const long long before = game_ms();
+    while (game_ms() - before < 2 * net_timeout_ms) {
+        rest_for_peer();
+        run_pass(m);
+        ASSERT_EQ(shown, SCREEN_NET_WAIT);
+    }
+    EXPECT_TRUE(presents.empty());
+    EXPECT_EQ(keys_queued(), 1);
+    send_text(cli, loopback(port), "0");
+    rest_for_peer();
+    run_pass(m);
+    EXPECT_EQ(mode, MODE_NETWORK);
+    EXPECT_EQ(shown, SCREEN_PAUSE) << "the key pressed while the server waited";
+    EXPECT_EQ(presents.size(), 1u);
+    EXPECT_TRUE(same_address(si_other, cli.addr));
+    keep_presents = false;
+    close(s);
+}
+
+// A quit event ends the server's wait for its client: the farewell stands its half second, the
+// main loop ends and the game with it, and nothing else in the queue is taken.
+TEST_F(Net, AServerWaitingForItsClientEndsOnAQuitEvent) {
+    const std::string port_text = std::to_string(free_port());
+    const char *argv[] = {"tavlo", "host", port_text.c_str(), nullptr};
+    net_setup(3, const_cast<char **>(argv), m);
+    push_key(SDLK_SPACE); // taken, it would start a match from the menu
+    push_quit();
+    keep_presents = true;
+    const long long before = game_ms();
+    main_loop(m);
+    EXPECT_EQ(m.done, 1);
+    EXPECT_EQ(presents.size(), 1u) << "the farewell";
+    EXPECT_EQ(game_ms() - before, 500);
+    EXPECT_EQ(keys_queued(), 1);
+    EXPECT_EQ(quitting, 0);
+    keep_presents = false;
+    SDL_Event left;
+    while (SDL_PollEvent(&left)) {
+    }
+    close(s);
+}
+
+// A server in lock-step that quits while it owes the client a receive waits for the owed
+// datagram first, as a screen: the marker goes once the paddle has come, where the client
+// expects its next state, and the events behind the quit are taken after the wait, as after a
+// quit that owed nothing. The window's close shows the farewell after the wait; a quit event
+// while the paddle is overdue leaves at once.
+TEST_F(Net, AServerThatQuitsOwingAReceiveWaitsAsAScreen) {
+    const struct {
+        const char *name;
+        bool close;      // the window's close, else q
+        bool quit_again; // a quit event comes while the paddle is overdue, else the paddle
+    } cases[] = {
+        {"q", false, false},
+        {"the window's close", true, false},
+        {"q, then a quit event", false, true},
+        {"the window's close, then another", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Peer cli;
+        const sockaddr_in game = start_as(ROLE_SERVER, cli);
+        ASSERT_EQ(sr, 0);
+        if (c.close)
+            push_quit();
+        else
+            push_key(SDLK_q);
+        push_key(SDLK_p);
+        keep_presents = true;
+        run_pass(m);
+        ASSERT_EQ(shown, SCREEN_NET_WAIT);
+        EXPECT_TRUE(drain(cli).empty()) << "the marker waits for the owed paddle";
+        EXPECT_TRUE(presents.empty());
+        EXPECT_EQ(m.done, 0);
+        if (c.quit_again)
+            push_quit();
+        else
+            send_text(cli, game, "250");
+        rest_for_peer();
+        run_pass(m);
+        EXPECT_EQ(drain(cli), std::vector<std::string>{"-666"});
+        EXPECT_EQ(m.done, 1);
+        EXPECT_EQ(quitting, 1);
+        // The p behind the quit is taken at once, or after the farewell.
+        EXPECT_EQ(shown, c.close ? SCREEN_FAREWELL : SCREEN_PAUSE);
+        EXPECT_EQ(presents.size(), c.close ? 1u : 0u);
+        EXPECT_EQ(keys_queued(), c.close ? 1 : 0);
+        keep_presents = false;
+        SDL_Event left;
+        while (SDL_PollEvent(&left)) {
+        }
+        close(s);
+    }
+}
+
+// A point that the server judges on the client's side of an unlocked match stands still for
+// its second before the pass goes on: the new rally's state goes out after it, and the pass's
+// simulation step follows, as after every point.
+TEST_F(Net, AJudgedPointStandsStillBeforeTheStateGoesOut) {
+    Peer cli;
+    start_server_for(m, cli, client_says(0));
+    const sockaddr_in game = loopback(PORT);
+    x[0] = 60, y[0] = 200, xs[0] = -13, ys[0] = 0;
+    x[1] = 400, y[1] = 300, xs[1] = 0.5f, ys[1] = 0;
+    keep_presents = true;
+    int states = 0;
+    for (int pass = 0; pass < 30 && shown == SCREEN_PLAY; pass++) {
+        presents.clear();
+        run_pass(m);
+        // The client's paddle, far from the ball, placed by every state it is shown.
+        states = 0;
+        for (Datagram d; (d = receive(cli, 0)).len >= 0; states++)
+            send_text(cli, game, "400", client_says(static_cast<uint32_t>(announced(d, true))));
+    }
+    ASSERT_EQ(shown, SCREEN_POINT);
+    EXPECT_EQ(scorep, 1);
+    EXPECT_EQ(states, 0) << "no state during the point's pass";
+    EXPECT_EQ(presents.size(), 1u) << "the result over the last frame";
+    frozen_ms = shown_until - 1;
+    run_pass(m);
+    EXPECT_TRUE(nothing_arrives(cli));
+    frozen_ms = shown_until;
+    presents.clear();
+    run_pass(m);
+    Datagram state = receive(cli, 0);
+    ASSERT_EQ(state.len, DATAGRAM_SIZE);
+    float server_paddle = 0;
+    StateFields f = {};
+    read_state(state.bytes.data(), state.bytes.size(), server_paddle, f);
+    EXPECT_EQ(f.x[0], 50) << "the new rally's ball, where it starts";
+    EXPECT_EQ(f.scorep, 1);
+    EXPECT_FLOAT_EQ(x[0], 50 + 13) << "the simulation step of the same pass";
+    EXPECT_EQ(presents.size(), 1u);
+    EXPECT_EQ(shown, SCREEN_PLAY);
+    keep_presents = false;
 }
 
 // A failure's way out sends one marker, waiting for nothing; before the peer is known there is
@@ -546,6 +740,7 @@ const int SERVER_PADDLE = 300;
     const char *argv[] = {"tavlo", "host", port_text.c_str(), nullptr};
     MainVars m;
     net_setup(3, const_cast<char **>(argv), m);
+    wait_out(m);
     for (int pass = 0; pass < 20000 && !m.done; pass++) {
         j = SERVER_PADDLE;
         x[0] = static_cast<float>(pass);
@@ -554,7 +749,7 @@ const int SERVER_PADDLE = 300;
         xs[0] = -2.5f;
         scorep = pass / 100;
         scoree = pass / 200;
-        if (pass == quit_at_pass) net_quit(m);
+        if (pass == quit_at_pass) net_quit(m, false);
         timern2 = timern2 + 1;
         if (network_step(m, simulation_runs())) draw_field();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -589,7 +784,7 @@ TEST_F(Net, TwoCopiesPlayAMatch) {
         float last_x = -1;
         for (int pass = 0; pass < 20000 && !m.done; pass++) {
             j = 37 + pass % 400;
-            if (client_quits && states == 200) net_quit(m);
+            if (client_quits && states == 200) net_quit(m, false);
             tick_step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (m.done || !peer_current || state_no == newest) continue;
@@ -881,7 +1076,7 @@ TEST_F(Net, AQuittingSideRepeatsTheMarkerUntilThePeerAnswers) {
         }
         for (const std::string &text : c.before)
             send_text(peer, game, text);
-        net_quit(m);
+        net_quit(m, false);
         EXPECT_EQ(receive(peer).text, "-666");
         for (const std::string &text : c.after)
             send_text(text == "stranger" ? stranger : peer, game, text);
@@ -1005,6 +1200,7 @@ TEST_F(Net, AClientWithoutRepeatsPlaysAWholeMatch) {
     std::string port_text = std::to_string(port);
     const char *argv[] = {"tavlo", "host", port_text.c_str(), nullptr};
     net_setup(3, const_cast<char **>(argv), m);
+    wait_out(m);
     float last_paddle = 0;
     int paddles = 0;
     int unlocked = 0;
