@@ -50,15 +50,16 @@ void note_substep(int sub);
 void guard_display_loss(); // a lost X server ends the game with status 1 instead of a hang
 
 // --- loop.cpp: the main loop, all input and the end of the timed screens ---
-void main_loop(MainVars &m); // passes until done, resting out every timed screen
-// One pass: input, update, draw, one present. While a timed screen lasts it does nothing; at the
-// screen's end the pass that began it goes on.
+void main_loop(MainVars &m); // passes until done, resting out every timed screen and wait
+// One pass: input, update, draw, one present. While a timed screen lasts it does nothing, and
+// during a wait for the network peer it only looks for the peer (net.cpp); at the screen's end,
+// or the wait's, the pass that began it goes on.
 void run_pass(MainVars &m);
-void run_pass_through(MainVars &m); // a pass with every timed screen it begins rested out
-bool simulation_runs();             // this pass ends with a simulation step
+// A pass with every timed screen and network wait it begins rested out.
+void run_pass_through(MainVars &m);
+bool simulation_runs(); // this pass ends with a simulation step
 void handle_event(const SDL_Event &event, MainVars &m);
 void handle_key(int sym, MainVars &m);
-void clamp_positions();               // the paddle positions into the field, as every pass does
 void warp_pointer(const MainVars &m); // the pointer to (mouse_x, j)
 void end_timed_screen(MainVars &m);   // what follows a timed screen; the screen under it returns
 
@@ -96,9 +97,10 @@ void win(int flag);    // scores (flag: the player won), shows the result, sets 
 // win takes (1: the player's point, 0: the opponent's; always 0 in Kick-ups).
 int rally_result(int md, float bx, float by);
 
-// --- motion.cpp: the simulation step, ball motion and collisions ---
+// --- motion.cpp: the simulation step, ball motion and collisions, the paddles' clamp ---
 void simulation_step(MainVars &m);
-void MoveBalls(); // both balls through the tick's five sub-steps, with every test
+void clamp_positions(); // the paddle positions into the field, as every pass does
+void MoveBalls();       // both balls through the tick's five sub-steps, with every test
 void Bounce(int line, int pos);
 // Ball i returned by the side paddle on line 603 or 20 at centre pos: the speeds turn, the hit
 // sound plays, the ball is put back on the paddle's side and the step's sub-steps end.

@@ -76,18 +76,6 @@ static void read_mouse(MainVars &m) {
     }
 }
 
-template <typename T> static void clamp(T &v, T lo, T hi) {
-    if (v < lo) v = lo;
-    if (v > hi) v = hi;
-}
-
-// Kick-ups has no left paddle, so ej[0] is left alone there.
-void clamp_positions() {
-    clamp(j, 37, 444);
-    clamp(mi, 37, 604);
-    if (mode != MODE_KICKUPS) clamp(ej[0], 40.0f, 439.0f);
-}
-
 // The client never simulates: it shows the server's state.
 bool simulation_runs() {
     return shown == SCREEN_PLAY && role != ROLE_CLIENT;

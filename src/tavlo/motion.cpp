@@ -1,11 +1,24 @@
 // SPDX-License-Identifier: Zlib
 // The simulation step: the computer paddles, then the balls' movement with every bounce and
-// exit test, then the bullet-time trail's entry for the step's frame. Speeds are pixels per step;
-// positions and speeds are kept in single precision while the game's constants are doubles, so
-// every product is worked out in double and stored back as a float.
+// exit test, then the bullet-time trail's entry for the step's frame; and the paddles' clamp into
+// the field, which every pass makes before the step. Speeds are pixels per step; positions and
+// speeds are kept in single precision while the game's constants are doubles, so every product
+// is worked out in double and stored back as a float.
 #include <cmath>
 
 #include "game.h"
+
+template <typename T> static void clamp(T &v, T lo, T hi) {
+    if (v < lo) v = lo;
+    if (v > hi) v = hi;
+}
+
+// Kick-ups has no left paddle, so ej[0] is left alone there.
+void clamp_positions() {
+    clamp(j, 37, 444);
+    clamp(mi, 37, 604);
+    if (mode != MODE_KICKUPS) clamp(ej[0], 40.0f, 439.0f);
+}
 
 // Along-the-paddle window of 60 pixels, lo and hi included. The bounds are worked out in
 // double: a float sum such as pad + 34 may round onto a ball that lies just outside.

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Zlib
 // What the game shows, drawn: the mode and level menus, the countdown over the field, the pause
 // screen and the timed screens (a point's result, a message, the farewell); and the menus' hover
-// and selection. The changes of match state that the menus lead to are match.cpp's, the timed
-// screens' start timed.cpp's and their end loop.cpp's.
+// and selection. A wait for the network peer draws nothing: the picture on display stays. The
+// changes of match state that the menus lead to are match.cpp's, the timed screens' start
+// timed.cpp's and their end loop.cpp's.
 
 #include "game.h"
 
