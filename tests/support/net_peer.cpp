@@ -108,7 +108,7 @@ bool bound(int port) {
 
 bool wait_out(MainVars &m) {
     bool waited = false;
-    while (shown == SCREEN_NET_WAIT) {
+    for (int look = 0; look < MAX_LOOKS && shown == SCREEN_NET_WAIT; look++) {
         waited = true;
         rest_for_peer();
         peer_wait_over(m);

@@ -59,7 +59,9 @@ bool more_queued(const Peer &p);
 // Whether some socket is bound to the wildcard address at this port, as the server binds.
 bool bound(int port);
 // The main loop's rests and the looks of a wait for the peer, as the passes during the wait make
-// them, until the wait is over; returns whether there was one.
+// them, until the wait is over, MAX_LOOKS at most (100 s on a running clock, a tenth of a second
+// a rest); returns whether there was one.
+const int MAX_LOOKS = 1000;
 bool wait_out(MainVars &m);
 
 // This process as the client of the test's peer srv, the port given as text; checks the first
