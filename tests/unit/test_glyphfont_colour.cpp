@@ -20,6 +20,13 @@ Uint32 packed_rgb(int r, int g, int b) {
     return Uint32(r) << 16 | Uint32(g) << 8 | Uint32(b);
 }
 
+// The colour of a pixel as packed_rgb packs it. The byte a 32-bit surface leaves unused is not
+// part of it: some SDL releases' blitters fill it, others leave it 0.
+Uint32 ColourAt(const SDL_Surface *surface, int x, int y) {
+    const Rgb c = surface_pixel(surface, x, y);
+    return packed_rgb(c.r, c.g, c.b);
+}
+
 // The pixel memory of a surface, row by row, without the padding at the end of each row.
 std::vector<Uint8> Pixels(SDL_Surface *surface) {
     std::vector<Uint8> bytes;
@@ -255,8 +262,8 @@ TEST(GlyphFontPngColour, FontsOfEveryFormatKeepTheirTransparency) {
                 const char scaled = name == 'a' ? 'c' : 'd';
                 const PngColour &c = ColourOf(scaled);
                 const Uint32 expected = name == 'k' ? Paper : packed_rgb(c.r, c.g, c.b);
-                EXPECT_EQ(GetPixel(target, x, y), expected)
-                    << "at " << x << ", " << y << ": " << std::hex << GetPixel(target, x, y);
+                EXPECT_EQ(ColourAt(target, x, y), expected)
+                    << "at " << x << ", " << y << ": " << std::hex << ColourAt(target, x, y);
             }
         }
         SDL_FreeSurface(target);
