@@ -63,8 +63,9 @@ MOUNTS=(proc sys dev dev/pts dev/shm)
 unmount_all() {
     local i
     for ((i = ${#MOUNTS[@]} - 1; i >= 0; i--)); do
-        mountpoint -q "$ROOT/${MOUNTS[i]}" 2>/dev/null && umount "$ROOT/${MOUNTS[i]}" 2>/dev/null ||
-            true
+        if mountpoint -q "$ROOT/${MOUNTS[i]}" 2>/dev/null; then
+            umount "$ROOT/${MOUNTS[i]}" || umount -l "$ROOT/${MOUNTS[i]}" || true
+        fi
     done
 }
 
@@ -141,7 +142,7 @@ CHANGES=$(cd "$ROOT/home/builder" && ls tavlo_*.changes)
 as_builder sh -c "cd /home/builder && lintian -EvIL +pedantic $CHANGES" >"$LOG/lintian.log" 2>/dev/null ||
     true
 grep -v '^N: ' "$LOG/lintian.log" >"$LOG/tags" || true
-echo "      lintian $(in_root dpkg-query -W -f='${Version}' lintian): $(wc -l <"$LOG/tags") tags"
+echo "      lintian $(in_root dpkg-query -W -f="\${Version}" lintian): $(wc -l <"$LOG/tags") tags"
 sed 's/^/      /' "$LOG/tags"
 # A lintian that knows an older Policy than the package follows says so in a tag; that is the
 # release's lintian, not a fault of the package.
