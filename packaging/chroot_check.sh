@@ -56,6 +56,7 @@ if [ -n "$CACHE" ]; then
     ROOT=$(realpath -m "$CACHE")
 else
     ROOT=$(mktemp -d "/var/tmp/tavlo-$RELEASE.XXXXXX")
+    chmod 755 "$ROOT" # the chroot's root folder, which the build user must enter
 fi
 LOG=$(mktemp -d "/tmp/tavlo-check-$RELEASE.XXXXXX")
 MOUNTS=(proc sys dev dev/pts dev/shm)
