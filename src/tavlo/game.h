@@ -10,8 +10,16 @@
 void set_starting_values(); // every variable but the loaded data to its starting value
 
 // --- platform.cpp: services of the platform every concern uses; calls no other game file ---
-void play_sound(Mix_Chunk *chunk);              // once on channel 0 when sound is on
-void key_repeat(int on);                        // on: 1 ms delay and interval; off
+void play_sound(Mix_Chunk *chunk); // once on channel 0 when sound is on
+void key_repeat(int on);           // on: 1 ms delay and interval; off
+// The pointer to the game's point (px, py), 0..639 and 0..479, wherever the window shows that
+// point on screen: scaled, in full screen or in a plain window.
+void warp_mouse(int px, int py);
+// Where the game runs on sdl12-compat, SDL 1.2 over SDL 2: the entry point of that name in
+// SDL 2, and the SDL 2 window that shows the game. Both none on SDL 1.2 itself; not in the
+// browser build.
+void *sdl2_entry(const char *name);
+void *sdl2_window();
 Uint32 callback(Uint32 interval, void *param);  // 10 ms tick: timern2 += 1
 Uint32 callback2(Uint32 interval, void *param); // one-shot re-arm of the toggle keys
 

@@ -319,10 +319,18 @@ std::string state_name(const ::testing::TestParamInfo<State> &info) {
 INSTANTIATE_TEST_SUITE_P(CountdownAndPause, LoopArrows, ::testing::Values(COUNTDOWN, PAUSED),
                          state_name);
 
-// While play runs the pointer is held on the paddle whenever the window lacks focus, as it
-// does on the dummy driver; the countdown and the pause leave it free.
+// Hidden, the window lacks every kind of focus, whatever the driver grants a shown one; it is
+// shown again however the test ends.
+struct HiddenWindow {
+    HiddenWindow() { show_window(false); }
+    ~HiddenWindow() { show_window(true); }
+};
+
+// While play runs the pointer is held on the paddle whenever the window lacks focus; the
+// countdown and the pause leave it free.
 TEST_F(Loop, RunningWithoutFocusHoldsThePointerOnThePaddle) {
-    ASSERT_NE(SDL_GetAppState(), SDL_APPMOUSEFOCUS | SDL_APPINPUTFOCUS | SDL_APPACTIVE);
+    const HiddenWindow hidden;
+    ASSERT_EQ(SDL_GetAppState(), 0);
     pass(); // the menu takes the mouse x
     enter(RUNNING);
     mouse_to(100, 100);
@@ -543,12 +551,14 @@ TEST_F(Loop, SoundToggleDisarmsFullScreenToo) {
     EXPECT_EQ(full, 0);
 }
 
+// The dummy driver's full screen is its 1024 x 768 display, where a game pixel is 1.6 of the
+// window's: 123 and 234 start between two of them.
 TEST_F(Loop, FullScreenOnPutsThePointerOnThePaddle) {
     m.mouse_x = 123;
     j = 234;
     handle_key(SDLK_f, m);
     int px = 0, py = 0;
-    SDL_GetMouseState(&px, &py);
+    pointer_in_game(px, py);
     EXPECT_EQ(px, 123);
     EXPECT_EQ(py, 234);
 }
