@@ -5,7 +5,42 @@
 var sdlPlayChannel = LibraryManager.library.Mix_PlayChannel;
 var sdlImageLoad = LibraryManager.library.IMG_Load_RW;
 
+var sdlInit = LibraryManager.library.SDL_Init;
+
 mergeInto(LibraryManager.library, {
+  // The library listens for the page's unload only to pass it on as an event, which the game
+  // never reads; a page with an unload listener is never kept for the browser's back and
+  // forward buttons.
+  tavlo_sdl_init: sdlInit,
+  tavlo_sdl_init__deps: ['$zeroMemory'],
+  SDL_Init__deps: ['tavlo_sdl_init'],
+  SDL_Init: function(initFlags) {
+    var result = _tavlo_sdl_init(initFlags);
+    window.removeEventListener('unload', SDL.receiveEvent);
+    return result;
+  },
+
+  // The game picks the menu entry that the pointer was over when the pass read it, after the
+  // pass's events. A touch comes as a press with no move before it, so a press away from
+  // where the pointer was at the end of the last pass's events ends this pass's events with the
+  // pointer moved to it, and comes itself in the next pass: a tap picks the entry under the
+  // finger, and a click that comes with its move picks the entry under the pointer.
+  SDL_PollEvent: function(ptr) {
+    var next = SDL.events[0];
+    if (ptr && next && /^mouse(move|down|up)$/.test(next.type)) {
+      var at = next.pageX + ',' + next.pageY;
+      if (next.type === 'mousedown' && at !== SDL.tavloSeen) {
+        Browser.calculateMouseEvent(next);
+        SDL.tavloSeen = at;
+        return 0;
+      }
+      SDL.tavloLast = at;
+    }
+    var got = SDL.pollEvent(ptr);
+    if (!got) SDL.tavloSeen = SDL.tavloLast;
+    return got;
+  },
+
   // The library ignores colour keys, which leaves a black box around every sprite and glyph.
   // A surface here is a canvas that keeps no key of its own, so the key's pixels are made
   // transparent once; the game never draws into a keyed surface afterwards.

@@ -37,12 +37,20 @@ static void frame_pass(void *) {
     }
 }
 
+// The page calls this when it is hidden (another tab, the phone's screen off): play and the
+// countdown pause, as they do not on the desktop.
+extern "C" EMSCRIPTEN_KEEPALIVE void tavlo_page_hidden() {
+    pause_hidden(vars);
+}
+
 static bool asyncify_loop_asked() {
     return EM_ASM_INT(return location.search.indexOf('loop=asyncify') >= 0;);
 }
 
 int main(int argc, char **argv) {
     startup(argc, argv, vars);
+    // The page shows "click to play" only now: a click before would play nothing.
+    EM_ASM(if (Module.onGameReady) Module.onGameReady(););
     if (asyncify_loop_asked()) {
         main_loop(vars);
         game_ended();
