@@ -6,18 +6,93 @@ var sdlPlayChannel = LibraryManager.library.Mix_PlayChannel;
 var sdlImageLoad = LibraryManager.library.IMG_Load_RW;
 
 var sdlInit = LibraryManager.library.SDL_Init;
+var sdlOpenAudio = LibraryManager.library.Mix_OpenAudio;
+var sdlImageLoadFile = LibraryManager.library.IMG_Load;
+var sdlLoadWav = LibraryManager.library.Mix_LoadWAV_RW;
+var sdlConvertSurface = LibraryManager.library.SDL_ConvertSurface;
 
 mergeInto(LibraryManager.library, {
+  // The game's start-up (images, fonts, sounds) runs in slices, so that the page answers the
+  // player in between: from SDL_Init to the first present, a loading step that comes more than
+  // SLICE_MS after the slice began first hands the browser its turn (ASYNCIFY unwinds the game
+  // and winds it back when the browser calls again). Each such step is in ASYNCIFY_IMPORTS.
+  $tavloSlices: {on: false, start: 0},
+  $tavloStep__deps: ['$tavloSlices', '$Asyncify'],
+  $tavloStep: function(work) {
+    var SLICE_MS = 25;
+    if (!tavloSlices.on ||
+        (Asyncify.state === Asyncify.State.Normal && performance.now() - tavloSlices.start < SLICE_MS)) {
+      return work();
+    }
+    return Asyncify.handleSleep(function(wakeUp) {
+      var channel = new MessageChannel();
+      channel.port1.onmessage = function() {
+        tavloSlices.start = performance.now();
+        wakeUp(work());
+      };
+      channel.port2.postMessage(0);
+    });
+  },
+
+  tavlo_sdl_image_load_file: sdlImageLoadFile,
+  tavlo_sdl_image_load_file__deps: ['IMG_Load_RW', 'SDL_RWFromFile'],
+  IMG_Load__deps: ['tavlo_sdl_image_load_file', '$tavloStep'],
+  IMG_Load: function(file) {
+    return tavloStep(function() { return _tavlo_sdl_image_load_file(file); });
+  },
+  SDL_LoadBMP_RW__deps: ['IMG_Load_RW', '$tavloStep'],
+  SDL_LoadBMP_RW: function(rwopsID, freeSrc) {
+    return tavloStep(function() { return _IMG_Load_RW(rwopsID, freeSrc); });
+  },
+  tavlo_sdl_load_wav: sdlLoadWav,
+  tavlo_sdl_load_wav__deps: ['$PATH_FS', '$FS'],
+  Mix_LoadWAV_RW__deps: ['tavlo_sdl_load_wav', '$tavloStep'],
+  Mix_LoadWAV_RW: function(rwopsID, freeSrc) {
+    return tavloStep(function() { return _tavlo_sdl_load_wav(rwopsID, freeSrc); });
+  },
+  tavlo_sdl_convert_surface: sdlConvertSurface,
+  SDL_ConvertSurface__deps: ['tavlo_sdl_convert_surface', '$tavloStep'],
+  SDL_ConvertSurface: function(surf, format, flags) {
+    return tavloStep(function() { return _tavlo_sdl_convert_surface(surf, format, flags); });
+  },
+
   // The library listens for the page's unload only to pass it on as an event, which the game
   // never reads; a page with an unload listener is never kept for the browser's back and
   // forward buttons.
   tavlo_sdl_init: sdlInit,
   tavlo_sdl_init__deps: ['$zeroMemory'],
-  SDL_Init__deps: ['tavlo_sdl_init'],
+  SDL_Init__deps: ['tavlo_sdl_init', '$tavloSlices'],
   SDL_Init: function(initFlags) {
     var result = _tavlo_sdl_init(initFlags);
     window.removeEventListener('unload', SDL.receiveEvent);
+    tavloSlices.on = true;
+    tavloSlices.start = performance.now();
     return result;
+  },
+
+  // Making the browser's audio context is the longest step of the game's start-up, and the
+  // context could not play before the player's first click, tap or key anyway. The mixer opens
+  // on a stand-in that keeps the sounds to decode; the first resume (the page's, at that first
+  // click, tap or key) makes the real context and decodes them.
+  tavlo_sdl_open_audio: sdlOpenAudio,
+  tavlo_sdl_open_audio__deps: ['$autoResumeAudioContext'],
+  Mix_OpenAudio__deps: ['tavlo_sdl_open_audio'],
+  Mix_OpenAudio: function(frequency, format, channels, chunksize) {
+    if (!SDL.audioContext) {
+      var real = null, decodes = [];
+      SDL.audioContext = {
+        get state() { return real ? real.state : 'suspended'; },
+        decodeAudioData: function(data, done, failed) { decodes.push([data, done, failed]); },
+        resume: function() {
+          if (!real) {
+            real = SDL.audioContext = new (window.AudioContext || window.webkitAudioContext)();
+            decodes.forEach(function(d) { real.decodeAudioData(d[0], d[1], d[2]); });
+          }
+          return real.resume();
+        }
+      };
+    }
+    return _tavlo_sdl_open_audio(frequency, format, channels, chunksize);
   },
 
   // The game picks the menu entry that the pointer was over when the pass read it, after the
@@ -123,7 +198,9 @@ mergeInto(LibraryManager.library, {
   // Drawing goes straight to the page's canvas, so a present has nothing to copy; the page is
   // told of it and of its kind (the tests and the benchmark stamp presents there): the game
   // flips a whole frame, and updates to show a message over one.
+  SDL_Flip__deps: ['$tavloSlices'],
   SDL_Flip: function(surf) {
+    tavloSlices.on = false;
     if (Module['onPresent']) Module['onPresent']('flip');
     return 0;
   },

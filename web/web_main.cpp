@@ -18,7 +18,7 @@ void guard_display_loss() {}
 static const double PASS_MS = 1000.0 / 60;
 static const double SLOT_SLACK_MS = PASS_MS / 2;
 
-static MainVars vars; // emscripten_set_main_loop leaves main without returning
+static MainVars vars; // the loop runs on after main has returned
 static double next_slot_ms = 0;
 
 // After "BYE" the page offers another game.
@@ -56,6 +56,8 @@ int main(int argc, char **argv) {
         game_ended();
         return 0;
     }
-    emscripten_set_main_loop_arg(frame_pass, nullptr, 0, 1);
+    // main returns and the loop runs on: main may have handed the browser its turn during the
+    // start-up, and then it has no caller that would catch the unwinding of an endless loop.
+    emscripten_set_main_loop_arg(frame_pass, nullptr, 0, 0);
     return 0;
 }

@@ -140,8 +140,9 @@ class Browser:
                                              for a in reply["params"]["args"]))
             elif reply.get("method") == "Runtime.exceptionThrown":
                 details = reply["params"]["exceptionDetails"]
-                self.console.append("error: %s" % details.get("exception", {}).get(
-                    "description", details.get("text")))
+                thrown = details.get("exception", {})
+                self.console.append("error: %s" % thrown.get("description", thrown.get(
+                    "value", details.get("text"))))
             if reply.get("id") == self.next_id:
                 if "error" in reply:
                     raise RuntimeError("%s: %s" % (method, reply["error"]))
