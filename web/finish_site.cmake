@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: Zlib
-# Run after the game's page is linked (cmake -P): adds the web app's files to the site, names
-# the service worker's cache after a digest of every file it keeps, and writes a gzip copy
-# beside each file that compresses, for servers that send those as they are (web/serve.py).
+# Run after a page is linked (cmake -P): with APP on (the game's site), adds the web app's files
+# to the site and names the service worker's cache after a digest of every file it keeps; then
+# writes a gzip copy beside each file, for servers that send those as they are (web/serve.py).
 #
-# cmake -DSOURCE=<project root> -DSITE=<site folder> -P finish_site.cmake
+# cmake -DSOURCE=<project root> -DSITE=<site folder> -DAPP=ON|OFF -P finish_site.cmake
+if(APP)
 foreach(icon tavlo-192 tavlo-512 tavlo-maskable-192 tavlo-maskable-512)
   configure_file(${SOURCE}/web/icons/${icon}.png ${SITE}/${icon}.png COPYONLY)
 endforeach()
@@ -23,6 +24,7 @@ endforeach()
 string(SHA256 TAVLO_BUILD "${digests}")
 string(SUBSTRING ${TAVLO_BUILD} 0 16 TAVLO_BUILD)
 configure_file(${SOURCE}/web/sw.js.in ${SITE}/sw.js @ONLY)
+endif()
 
 # The generator's PNG images are stored uncompressed: they compress too.
 file(GLOB files LIST_DIRECTORIES false ${SITE}/*)

@@ -178,6 +178,13 @@ class Browser:
                              text=True).stdout
         return [int(p) for p in out.split()]
 
+    def gpu_pid(self):
+        """The process id of the browser's GPU process, which composites and shows the pages'
+        frames (in software here)."""
+        out = subprocess.run(["pgrep", "-s", str(self.proc.pid), "-f", "type=gpu-process"],
+                             capture_output=True, text=True).stdout
+        return int(out.split()[0])
+
     def renderer_pid(self):
         """The process id of the renderer that runs the page: the busiest renderer."""
         out = subprocess.run(["pgrep", "-s", str(self.proc.pid), "-f", "type=renderer"],
