@@ -58,13 +58,19 @@ for preset in ("mobile", "desktop"):
     for run in range(1, runs + 1):
         report = json.load(open("%s/%s-%d.json" % (out, preset, run)))
         scores = {c["title"]: round(100 * (c["score"] or 0)) for c in report["categories"].values()}
-        tbt = report["audits"]["total-blocking-time"]["numericValue"]
-        print("%-7s run %d: %s; total blocking time %.0f ms" % (
-            preset, run, ", ".join("%s %d" % kv for kv in scores.items()), tbt))
+        metrics = ", ".join("%s %s" % (report["audits"][m]["title"],
+                                        report["audits"][m]["displayValue"])
+                            for m in ("first-contentful-paint", "largest-contentful-paint",
+                                      "total-blocking-time", "cumulative-layout-shift",
+                                      "speed-index"))
+        print("%-7s run %d: %s (%s)" % (
+            preset, run, ", ".join("%s %d" % kv for kv in scores.items()), metrics))
     for category in report["categories"].values():
         for ref in category["auditRefs"]:
             audit = report["audits"][ref["id"]]
             if ref["weight"] > 0 and audit["score"] is not None and audit["score"] < 1:
                 print("  %s, not passed: %s (%s)" % (category["title"], audit["title"],
                                                    audit.get("displayValue", audit["score"])))
+                for item in (audit.get("details") or {}).get("items", [])[:5]:
+                    print("    %s" % {k: v for k, v in item.items() if isinstance(v, (str, int, float))})
 EOF

@@ -10,16 +10,18 @@ var sdlOpenAudio = LibraryManager.library.Mix_OpenAudio;
 var sdlImageLoadFile = LibraryManager.library.IMG_Load;
 var sdlLoadWav = LibraryManager.library.Mix_LoadWAV_RW;
 var sdlConvertSurface = LibraryManager.library.SDL_ConvertSurface;
+var sdlSetVideoMode = LibraryManager.library.SDL_SetVideoMode;
 
 mergeInto(LibraryManager.library, {
   // The game's start-up (images, fonts, sounds) runs in slices, so that the page answers the
   // player in between: from SDL_Init to the first present, a loading step that comes more than
   // SLICE_MS after the slice began first hands the browser its turn (ASYNCIFY unwinds the game
   // and winds it back when the browser calls again). Each such step is in ASYNCIFY_IMPORTS.
+  // A phone runs a few times slower than a desktop, and a task of 50 ms blocks the page there.
   $tavloSlices: {on: false, start: 0},
   $tavloStep__deps: ['$tavloSlices', '$Asyncify'],
   $tavloStep: function(work) {
-    var SLICE_MS = 25;
+    var SLICE_MS = 10;
     if (!tavloSlices.on ||
         (Asyncify.state === Asyncify.State.Normal && performance.now() - tavloSlices.start < SLICE_MS)) {
       return work();
@@ -58,13 +60,20 @@ mergeInto(LibraryManager.library, {
 
   // The library listens for the page's unload only to pass it on as an event, which the game
   // never reads; a page with an unload listener is never kept for the browser's back and
-  // forward buttons.
+  // forward buttons, and browsers are retiring the event. Its listener is never added.
   tavlo_sdl_init: sdlInit,
   tavlo_sdl_init__deps: ['$zeroMemory'],
   SDL_Init__deps: ['tavlo_sdl_init', '$tavloSlices'],
   SDL_Init: function(initFlags) {
-    var result = _tavlo_sdl_init(initFlags);
-    window.removeEventListener('unload', SDL.receiveEvent);
+    window.addEventListener = function(type) {
+      if (type !== 'unload') EventTarget.prototype.addEventListener.apply(this, arguments);
+    };
+    var result;
+    try {
+      result = _tavlo_sdl_init(initFlags);
+    } finally {
+      delete window.addEventListener;
+    }
     tavloSlices.on = true;
     tavloSlices.start = performance.now();
     return result;
@@ -195,16 +204,108 @@ mergeInto(LibraryManager.library, {
     return _tavlo_sdl_play_channel(channel, id, loops);
   },
 
-  // Drawing goes straight to the page's canvas, so a present has nothing to copy; the page is
-  // told of it and of its kind (the tests and the benchmark stamp presents there): the game
-  // flips a whole frame, and updates to show a message over one.
-  SDL_Flip__deps: ['$tavloSlices'],
+  // The game draws each frame whole, the unchanging menu and pause screen too, and a canvas
+  // that is drawn into is painted and shown again, which costs the browser far more than the
+  // drawing. So the screen's drawing calls are kept until the present and only then made on
+  // the page's canvas, unless they are the very calls of the last present, with no picture
+  // they draw from changed since: then the canvas already shows what they would draw (every
+  // fill and every blit of the game writes pixels that do not depend on what is below them,
+  // as its colour keys make pixels wholly clear or wholly opaque). Any other use of the
+  // screen's canvas makes the kept calls first.
+  $tavloFrame: {calls: [], keys: [], shown: null, changes: 0, ids: 0},
+  $tavloFrame__deps: ['$tavloSlices'],
+  tavlo_sdl_set_video_mode: sdlSetVideoMode,
+  tavlo_sdl_set_video_mode__deps: ['$GL'],
+  SDL_SetVideoMode__deps: ['tavlo_sdl_set_video_mode', '$tavloFrame'],
+  SDL_SetVideoMode: function(width, height, depth, flags) {
+    var screen = _tavlo_sdl_set_video_mode(width, height, depth, flags);
+    if (!screen || tavloFrame.real) return screen;
+    var real = tavloFrame.real = SDL.surfaces[screen].ctx;
+    // Any picture drawn into, other than the screen, counts as a change.
+    var proto = CanvasRenderingContext2D.prototype;
+    ['drawImage', 'putImageData', 'fillRect', 'clearRect'].forEach(function(name) {
+      var draw = proto[name];
+      proto[name] = function() {
+        if (this !== real) tavloFrame.changes++;
+        return draw.apply(this, arguments);
+      };
+    });
+    function keep(name, args, key) {
+      tavloFrame.calls.push([name, args]);
+      tavloFrame.keys.push(key);
+    }
+    var state = {fillStyle: real.fillStyle, globalAlpha: real.globalAlpha};
+    SDL.surfaces[screen].ctx = new Proxy(real, {
+      get: function(target, name) {
+        if (name === 'drawImage') {
+          return function(image) {
+            if (image.tavloId === undefined) image.tavloId = ++tavloFrame.ids;
+            var args = Array.prototype.slice.call(arguments);
+            keep(name, args, 'd' + image.tavloId + ',' + args.slice(1).join(','));
+          };
+        }
+        if (name === 'fillRect' || name === 'clearRect') {
+          return function() {
+            var args = Array.prototype.slice.call(arguments);
+            keep(name, args, name[0] + args.join(','));
+          };
+        }
+        if (name in state) return state[name];
+        tavloFrame.flush();
+        var value = target[name];
+        return typeof value === 'function' ? value.bind(target) : value;
+      },
+      set: function(target, name, value) {
+        if (name in state) {
+          state[name] = value;
+          keep('=' + name, [value], name + '=' + value);
+        } else {
+          tavloFrame.flush();
+          target[name] = value;
+        }
+        return true;
+      }
+    });
+    tavloFrame.flush = function() {
+      if (!tavloFrame.calls.length) return;
+      tavloFrame.make();
+      tavloFrame.shown = null;
+    };
+    tavloFrame.make = function() {
+      tavloFrame.calls.forEach(function(call) {
+        if (call[0][0] === '=') real[call[0].slice(1)] = call[1][0];
+        else real[call[0]].apply(real, call[1]);
+      });
+      tavloFrame.calls = [];
+      tavloFrame.keys = [];
+    };
+    tavloFrame.present = function() {
+      var key = [real.canvas.width, real.canvas.height, tavloFrame.changes].concat(
+          tavloFrame.keys).join(';');
+      if (key === tavloFrame.shown) {
+        tavloFrame.calls = [];
+        tavloFrame.keys = [];
+      } else {
+        tavloFrame.make();
+        tavloFrame.shown = key;
+      }
+    };
+    return screen;
+  },
+
+  // Drawing goes straight to the page's canvas, so a present has nothing to copy but the kept
+  // calls; the page is told of it and of its kind (the tests and the benchmark stamp presents
+  // there): the game flips a whole frame, and updates to show a message over one.
+  SDL_Flip__deps: ['$tavloSlices', '$tavloFrame'],
   SDL_Flip: function(surf) {
     tavloSlices.on = false;
+    if (tavloFrame.present) tavloFrame.present();
     if (Module['onPresent']) Module['onPresent']('flip');
     return 0;
   },
+  SDL_UpdateRect__deps: ['$tavloFrame'],
   SDL_UpdateRect: function(surf, x, y, w, h) {
+    if (tavloFrame.present) tavloFrame.present();
     if (Module['onPresent']) Module['onPresent']('update');
   },
 

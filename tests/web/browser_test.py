@@ -373,7 +373,8 @@ def broken_wasm(browser, site):
         try:
             browser.emulate(1366, 768)
             browser.open(server.url)
-            if not browser.wait_for("phase === 'failed' && !cover.hidden", 60):
+            if not browser.wait_for("typeof phase !== 'undefined' && phase === 'failed' && "
+                                    "!cover.hidden", 60):
                 fail("a broken WebAssembly file showed no message; the cover says %r"
                      % browser.eval("cover.textContent"))
             text = browser.eval("cover.textContent")
