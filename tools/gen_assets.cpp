@@ -391,7 +391,8 @@ Bytes maskable_icon(int size) {
             const bool in = x >= at && x < at + inner && y >= at && y < at + inner;
             if (in) {
                 const uint8_t *t = &tile[4 * ((y - at) * inner + (x - at))];
-                for (int i = 0; i < 3; i++) c[i] += (t[i] - c[i]) * t[3] / 255.0;
+                for (int i = 0; i < 3; i++)
+                    c[i] += (t[i] - c[i]) * t[3] / 255.0;
             }
             samples.insert(samples.end(), {uint8_t(clamp255(c[0])), uint8_t(clamp255(c[1])),
                                            uint8_t(clamp255(c[2])), 255});
@@ -697,7 +698,8 @@ int main(int argc, char **argv) {
     // The sizes a web app's manifest needs to be installed, plain and maskable.
     for (int size : {192, 512}) {
         const std::string n = std::to_string(size);
-        write_file(web_icons / ("tavlo-" + n + ".png"), png_bytes(size, size, 4, desktop_icon(size)));
+        write_file(web_icons / ("tavlo-" + n + ".png"),
+                   png_bytes(size, size, 4, desktop_icon(size)));
         write_file(web_icons / ("tavlo-maskable-" + n + ".png"),
                    png_bytes(size, size, 4, maskable_icon(size)));
     }
