@@ -4,7 +4,6 @@
 // full screen. Linked with --js-library; each entry here replaces the library's own.
 var sdlPlayChannel = LibraryManager.library.Mix_PlayChannel;
 var sdlImageLoad = LibraryManager.library.IMG_Load_RW;
-
 var sdlInit = LibraryManager.library.SDL_Init;
 var sdlOpenAudio = LibraryManager.library.Mix_OpenAudio;
 var sdlImageLoadFile = LibraryManager.library.IMG_Load;

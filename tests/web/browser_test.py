@@ -240,6 +240,8 @@ def phone_on_its_side(browser, url, desktop_menu):
     load(browser, url, "the phone on its side")
     controls = Controls(browser)
     browser.tap(320, 400)
+    if not browser.wait_for("phase === 'playing' && cover.hidden", 10):
+        fail("a tap did not lift the cover")
     browser.tap(260, 215)  # "Regular."
     settle(browser, lambda rgb: not field(rgb) and not mode_menu(rgb, desktop_menu),
            "no level menu")
@@ -284,7 +286,9 @@ def desktop(browser, server, desktop_menu):
     browser.key("ArrowDown")
     if not browser.wait_for("cover.hidden && SDL.audioContext.state === 'running'", 5):
         fail("the first key did not lift the cover and start the game's sound")
-    time.sleep(0.3)
+    # The first present is the black screen that ends the start-up, the second the menu.
+    if not browser.wait_for("tavlo.presents.length >= 2", 20):
+        fail("no menu frame")
     compare(browser.canvas_rgb(), desktop_menu, "the first menu")
     left, top, right, bottom = in_view(browser, "canvas", "the canvas")
     if right - left <= 640 or bottom - top <= 480:
