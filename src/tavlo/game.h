@@ -67,6 +67,7 @@ void restart(MainVars &m);                   // the key r: scores to 0, a new co
 void begin_network_match(MainVars &m);       // play at once, without menu or countdown
 void leave_match(MainVars &m);               // back to the menus: no match, scores 0
 void toggle_pause(MainVars &m);              // the key p: pause running play, resume paused
+void pause_hidden(MainVars &m);              // the hidden page: pause play or the countdown
 void tick_countdown(MainVars &m);            // the countdown's clock; play runs at stc + 4
 
 // --- screens.cpp: menus and interstitial screens ---

@@ -58,16 +58,33 @@ void leave_match(MainVars &m) {
     scoree = 0;
 }
 
-// p pauses running play and resumes paused play; the countdown and the menus ignore it.
+// p pauses running play and resumes paused play; the countdown and the menus ignore it. A
+// countdown paused by pause_hidden resumes as a countdown, with the seconds it had shown.
 void toggle_pause(MainVars &m) {
     if (!ppause && m.running) {
         m.running = 0;
         key_repeat(0);
         ppause = 1;
+    } else if (ppause && count) {
+        ppause = 0;
+        key_repeat(1);
+        stc = game_time() - timerc;
     } else if (ppause && !m.running) {
         ppause = 0;
         key_repeat(1);
         m.running = 1;
+    }
+}
+
+// A page that the player cannot see pauses, the countdown too, so that nothing runs out
+// unseen; the pause screen waits for p as any pause does. A desktop window keeps playing when
+// covered: only the browser's page calls this.
+void pause_hidden(MainVars &m) {
+    if (m.running) {
+        toggle_pause(m);
+    } else if (count && !ppause) {
+        key_repeat(0);
+        ppause = 1;
     }
 }
 

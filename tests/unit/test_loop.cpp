@@ -525,6 +525,59 @@ INSTANTIATE_TEST_SUITE_P(Seconds, LoopCountdown,
                                            CountdownCase{4, RUNNING, 4},
                                            CountdownCase{9, RUNNING, 9}));
 
+// --- A hidden page (the browser's) ---
+
+struct HiddenCase {
+    State from;
+    State to; // after pause_hidden and a pass
+};
+
+std::ostream &operator<<(std::ostream &os, const HiddenCase &c) {
+    return os << STATE_NAMES[c.from];
+}
+
+class LoopHidden : public Loop, public ::testing::WithParamInterface<HiddenCase> {};
+
+TEST_P(LoopHidden, PausesPlayAndNothingElse) {
+    const HiddenCase &c = GetParam();
+    enter(c.from);
+    pause_hidden(m);
+    pass();
+    EXPECT_STREQ(STATE_NAMES[state()], STATE_NAMES[c.to]);
+}
+
+// A paused countdown is the pause screen over a countdown that has not ended: "other" here.
+INSTANTIATE_TEST_SUITE_P(States, LoopHidden,
+                         ::testing::Values(HiddenCase{MODE_MENU, MODE_MENU},
+                                           HiddenCase{LEVEL_MENU, LEVEL_MENU},
+                                           HiddenCase{COUNTDOWN, OTHER},
+                                           HiddenCase{RUNNING, PAUSED},
+                                           HiddenCase{PAUSED, PAUSED}));
+
+// Hidden at "2..", back a minute later: the pause screen, and p brings "2.." back, not play.
+TEST_F(Loop, HiddenCountdownKeepsItsSecondsUntilP) {
+    enter(COUNTDOWN);
+    stc = game_time() - 2;
+    pass();
+    ASSERT_EQ(timerc, 2);
+    pause_hidden(m);
+    EXPECT_EQ(key_repeat_setting(), 0);
+    frozen_ms += 60000;
+    pass();
+    EXPECT_EQ(ppause, 1);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(m.running, 0);
+    EXPECT_EQ(raw_pixel(screen, 5, 240), 0u) << "the pause screen shows, not the field";
+    push_key(SDLK_p);
+    pass();
+    EXPECT_STREQ(STATE_NAMES[state()], STATE_NAMES[COUNTDOWN]);
+    EXPECT_EQ(timerc, 2);
+    EXPECT_EQ(key_repeat_setting(), 1);
+    frozen_ms += 2000;
+    pass();
+    EXPECT_STREQ(STATE_NAMES[state()], STATE_NAMES[RUNNING]);
+}
+
 // --- Toggles ---
 
 TEST_F(Loop, SecondToggleWithinTheRearmTimeIsIgnored) {
