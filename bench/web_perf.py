@@ -5,9 +5,11 @@
               built the same way), the median of RUNS loads each taken in turns with the
               browser's cache off; served gzip-compressed by web/serve.py and plainly by
               Python's http.server;
-  CPU         the renderer's CPU over PLAY_SECONDS of a Regular match at Normal, with one
-              pass per animation frame and with the unchanged loop under ASYNCIFY, each against
-              the desktop game playing the same match on Xvfb alongside;
+  CPU         the CPU of the page (its renderer and the browser's GPU process, which draws and
+              shows the page's frames) over PLAY_SECONDS on the mode menu and of a Regular match
+              at Normal, with one pass per animation frame and (for the match) with the
+              unchanged loop under ASYNCIFY, each against the desktop game on the same screen
+              on Xvfb alongside;
   pace        the median and 99th percentile of the interval between the presents of play
               (frames right after a frame; a point's second of stand-still is left out), and
               of the interval between the browser's frames that show a new picture, which is
@@ -15,7 +17,8 @@
               against the floor of the browser itself: the interval between the animation
               frame callbacks of the bare page, which does nothing in them, with the desktop
               match alongside as for the game;
-  size        the site's files, raw and gzip-compressed.
+  size        the files the page loads, raw and as served compressed (the build's gzip
+              copies).
 
 usage: web_perf.py SITE-DIR BARE-DIR DESKTOP-GAME RUNS PLAY_SECONDS
 """
@@ -82,8 +85,9 @@ def xdo(*args):
     subprocess.run(["xdotool"] + [str(a) for a in args], check=True)
 
 
-def desktop_match(game):
-    """Starts the desktop game on Xvfb and a Regular match at Normal in it; returns the process."""
+def desktop_game(game, match):
+    """Starts the desktop game on Xvfb, and with MATCH a Regular match at Normal in it; returns
+    the process."""
     proc = subprocess.Popen([game], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                             env=dict(os.environ, SDL_AUDIODRIVER="dummy"))
     for _ in range(300):
@@ -96,6 +100,9 @@ def desktop_match(game):
         raise SystemExit("the desktop game opened no window")
     win = out[0]
     xdo("windowfocus", win)
+    if not match:
+        xdo("mousemove", 0, 0)  # off the window: the menu as it first shows
+        return proc
     for x, y in ((280, 215), (280, 255)):
         xdo("mousemove", "--window", win, x, y)
         time.sleep(0.3)
@@ -105,34 +112,37 @@ def desktop_match(game):
     return proc
 
 
-def browser_match(browser, url):
+def browser_game(browser, url, match):
     browser.open(url)
-    if not browser.wait_for("window.tavlo && tavlo.presents.length >= 2", 60):
+    if not browser.wait_for("typeof phase !== 'undefined' && phase === 'ready'", 60):
         raise SystemExit("no menu frame from " + url)
-    browser.click(320, 400)  # the cover
+    browser.key("Enter")  # the cover
+    if not match:
+        return
     for x, y in ((280, 215), (280, 255)):
         browser.click(x, y)
         time.sleep(0.3)
     browser.move(320, 240)
 
 
-def play_figures(browser, url, game, seconds):
-    """CPU of the renderer, the whole browser and the desktop game over SECONDS of a match in
-    each, side by side, with the page's frame intervals."""
-    desktop = desktop_match(game)
+def play_figures(browser, url, game, seconds, match=True):
+    """CPU of the page (renderer and GPU process), the whole browser and the desktop game over
+    SECONDS of a match (or, without MATCH, of the mode menu) in each, side by side, with the
+    page's frame intervals."""
+    desktop = desktop_game(game, match)
     try:
-        browser_match(browser, url)
-        time.sleep(5)  # the countdowns
+        browser_game(browser, url, match)
+        time.sleep(5 if match else 1)  # the countdowns
         # Each animation frame of the page, with the presents made by then.
         browser.eval("window.shown = []; (function f(t) { shown.push([t, tavlo.presents.length]);"
                      " requestAnimationFrame(f); })(performance.now())")
-        renderer = browser.renderer_pid()
+        page = [browser.renderer_pid(), browser.gpu_pid()]
         every = browser.all_pids()
         n0 = browser.eval("tavlo.presents.length")
         t0 = time.monotonic()
-        r0, a0, d0 = cpu_ticks(renderer), tree_ticks(every), cpu_ticks(desktop.pid)
+        r0, a0, d0 = tree_ticks(page), tree_ticks(every), cpu_ticks(desktop.pid)
         time.sleep(seconds)
-        r1, a1, d1 = cpu_ticks(renderer), tree_ticks(every), cpu_ticks(desktop.pid)
+        r1, a1, d1 = tree_ticks(page), tree_ticks(every), cpu_ticks(desktop.pid)
         span = time.monotonic() - t0
         stamps = browser.eval("tavlo.presents.slice(%d)" % n0)
         kinds = browser.eval("tavlo.kinds.slice(%d)" % n0)
@@ -146,7 +156,7 @@ def play_figures(browser, url, game, seconds):
                  if ka == "flip" and kb == "flip"]
     new_pictures = [t for (t, n), (_, before) in zip(shown[1:], shown) if n > before]
     seen = [b - a for a, b in zip(new_pictures, new_pictures[1:]) if b - a < 250]
-    return {"renderer": share(r1 - r0), "browser": share(a1 - a0), "desktop": share(d1 - d0),
+    return {"page": share(r1 - r0), "browser": share(a1 - a0), "desktop": share(d1 - d0),
             "median": statistics.median(intervals), "p99": percentile(intervals, 0.99),
             "seen_median": statistics.median(seen), "seen_p99": percentile(seen, 0.99),
             "frames": kinds.count("flip"), "points": kinds.count("update")}
@@ -157,7 +167,7 @@ def bare_frames(browser, url, game, seconds):
     as the game's presents are (the moment the callback runs), with the desktop game playing
     alongside: the browser's own pace, the floor of the present interval. Also the browser's
     frame rate from the frames' own time stamps."""
-    desktop = desktop_match(game)
+    desktop = desktop_game(game, True)
     try:
         browser.open(url)
         if not browser.wait_for("window.tavlo && tavlo.presents.length >= 1", 60):
@@ -175,12 +185,18 @@ def bare_frames(browser, url, game, seconds):
             "hz": 1000.0 * (len(stamps) - 2) / (stamps[-1] - stamps[1])}
 
 
+# What the page loads; the manifest's icons are fetched by the browser only to install the game.
+PAGE_FILES = ("index.html", "index.js", "index.wasm", "index.data", "favicon.png",
+              "manifest.webmanifest", "sw.js")
+
+
 def site_size(site):
     raw = packed = 0
-    for name in os.listdir(site):
-        data = open(os.path.join(site, name), "rb").read()
-        raw += len(data)
-        packed += len(gzip.compress(data, 9))
+    for name in PAGE_FILES:
+        path = os.path.join(site, name)
+        raw += os.path.getsize(path)
+        packed += os.path.getsize(path + ".gz") if os.path.exists(path + ".gz") else \
+            len(gzip.compress(open(path, "rb").read(), 9))
     return raw, packed
 
 
@@ -192,11 +208,14 @@ def main():
     plain_site, plain_bare = PlainServer(site), PlainServer(bare_site)
     browser = chrome.Browser()
     try:
+        # A first visit each time: nothing kept, and no service worker serving the files.
         browser.call("Network.enable")
         browser.call("Network.setCacheDisabled", cacheDisabled=True)
+        browser.call("Network.setBypassServiceWorker", bypass=True)
         load_gz = page_load(browser, gz_site.url, gz_bare.url, runs)
         load_plain = page_load(browser, plain_site.url, plain_bare.url, runs)
         browser.call("Network.setCacheDisabled", cacheDisabled=False)
+        menu = play_figures(browser, gz_site.url, game, seconds, match=False)
         frames = play_figures(browser, gz_site.url, game, seconds)
         asyncify = play_figures(browser, gz_site.url + "?loop=asyncify", game, seconds)
         floor = bare_frames(browser, gz_bare.url, game, seconds)
@@ -215,11 +234,19 @@ def main():
                      "%.0f ms" % game_ms, "", ""))
         print(row % ("  bare SDL page, same server", "%.0f ms" % bare_ms, "", ""))
         print(row % ("  ratio", "%.2f" % (game_ms / bare_ms), "", "at most 1.5"))
-    for key, label in (("renderer", "renderer CPU over %d s of a Regular match" % seconds),
+    for key, label in (("page", "page CPU (renderer + GPU) over %d s of the menu" % seconds),
+                       ("browser", "whole browser CPU, same span"),
+                       ("desktop", "desktop game CPU alongside, same span")):
+        print(row % (label, "%.1f %% core" % menu[key], "",
+                     "at most desktop" if key == "page" else ""))
+    print(row % ("  ratio", "%.2f" % (menu["page"] / menu["desktop"]), "", "at most 1"))
+    for key, label in (("page", "page CPU (renderer + GPU) over %d s of a Regular match" % seconds),
                        ("browser", "whole browser CPU, same span"),
                        ("desktop", "desktop game CPU alongside, same span")):
         print(row % (label, "%.1f %% core" % frames[key], "%.1f %% core" % asyncify[key],
-                     "renderer at most desktop" if key == "renderer" else ""))
+                     "at most desktop" if key == "page" else ""))
+    print(row % ("  ratio", "%.2f" % (frames["page"] / frames["desktop"]),
+                 "%.2f" % (asyncify["page"] / asyncify["desktop"]), "at most 1"))
     for key, label, target in (("median", "present interval, median", "16.7 ms"),
                                ("p99", "present interval, 99th percentile", "at most 20 ms"),
                                ("seen_median", "new picture shown, interval median", "16.7 ms"),
@@ -229,8 +256,9 @@ def main():
         if key in ("median", "p99"):
             print(row % ("  bare page's animation frame callbacks, same span",
                          "%.2f ms" % floor[key], "", ""))
-    print(row % ("site size, raw", "%.0f KB" % (raw / 1000), "", ""))
-    print(row % ("site size, gzip -9", "%.0f KB" % (packed / 1000), "", "at most 400 KB"))
+    print(row % ("what the page loads, raw", "%.0f KB" % (raw / 1000), "", ""))
+    print(row % ("what the page loads, as served (gzip -9)", "%.0f KB" % (packed / 1000), "",
+                 "at most 400 KB"))
     print()
     print("frames of play: %d and %d; points (a second's stand-still each, left out): %d and %d"
           % (frames["frames"], asyncify["frames"], frames["points"], asyncify["points"]))

@@ -1,9 +1,10 @@
 #!/bin/bash
 # SPDX-License-Identifier: Zlib
 # The browser build's figures (bench/web_perf.py): page load against a bare SDL page, the
-# renderer's CPU over a match against the desktop game's on Xvfb alongside, for both forms of
-# the main loop, the frame intervals and the site's size. Build the site first (./web.sh
-# --no-serve) and the desktop game (cmake --build build).
+# page's CPU (renderer and GPU process) on the menu and over a match against the desktop
+# game's on Xvfb alongside, for both forms of the main loop, the frame intervals and the size
+# of what the page loads. Build the site first (./web.sh --no-serve) and the desktop game
+# (cmake --build build).
 #
 # usage: bench/web_perf.sh DESKTOP-BUILD-DIR [RUNS]   (PLAY_SECONDS=20 by default)
 set -u

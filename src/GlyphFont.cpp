@@ -126,7 +126,17 @@ void InitFont(Font *font) {
         row[x] = GetPixel(image, x, 0);
     ScanMarkerRow(row.data(), image->w, image->h, font->Glyphs);
     // The bottom-left pixel, not the marker, names the transparent colour.
-    const Uint32 key = GetPixel(image, 0, image->h - 1);
+    Uint32 key = GetPixel(image, 0, image->h - 1);
+    // An image with an alpha channel is drawn by its alpha, and SDL 1.2 over a recent SDL 2
+    // (Debian 13's) ignores a colour key there: the key's pixels become fully transparent in
+    // the alpha channel as well, so that they are never drawn on any release.
+    const Uint32 alpha = image->format->Amask;
+    if (alpha && (key & alpha)) {
+        for (int y = 0; y < image->h; y++)
+            for (int x = 0; x < image->w; x++)
+                if (GetPixel(image, x, y) == key) PutPixel(image, x, y, key & ~alpha);
+        key &= ~alpha;
+    }
     UnlockIfLocked(image, locked);
     font->Height = image->h;
     SDL_SetColorKey(image, SDL_SRCCOLORKEY, key);

@@ -26,6 +26,8 @@ TEST_PACKAGES=(libgtest-dev libpng-dev libbenchmark-dev xvfb xauth xdotool image
 TEST_PACKAGES+=(mandoc autopkgtest licensecheck)
 # The lint of the Python and JavaScript files.
 TEST_PACKAGES+=(pyflakes3 eslint)
+# Full screen under Xvfb: the window manager that grants it.
+TEST_PACKAGES+=(openbox)
 # The data check with the generator built for 32-bit x86, run under emulation where the kernel
 # cannot run 32-bit programs itself.
 if [ "$(dpkg --print-architecture)" = amd64 ]; then

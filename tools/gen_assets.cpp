@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // Makes every image, font image and sound of the game from code, so the data files can be
-// rebuilt byte for byte: gen_assets <output folder> writes Graphics/, Sound/ and the desktop
-// icons' packaging/icons/ below it.
+// rebuilt byte for byte: gen_assets <output folder> writes Graphics/, Sound/, the desktop
+// icons' packaging/icons/ and the web app's web/icons/ below it.
 //
 // No libraries: the BMP, PNG and WAV bytes are written here. Nothing depends on the clock and
 // the only noise comes from a fixed-seed generator, so a second run gives the same files.
@@ -376,6 +376,30 @@ Bytes desktop_icon(int size) {
     return samples;
 }
 
+// A web app's maskable icon of size x size pixels (a multiple of 8) as RGBA samples: opaque
+// to the edges, since the system cuts its own shape out of it, with the desktop icon in the
+// middle five eighths, where every shape a system may cut (a circle of 80 % of the width at
+// the least) keeps the whole tile, rounded corners included.
+Bytes maskable_icon(int size) {
+    const int inner = size * 5 / 8, at = (size - inner) / 2;
+    const Bytes tile = desktop_icon(inner);
+    Bytes samples;
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            const Rgb back = mix(FIELD_DARK, FIELD_LIGHT, 0.3 + 0.8 * y / size);
+            double c[3] = {double(back.r), double(back.g), double(back.b)};
+            const bool in = x >= at && x < at + inner && y >= at && y < at + inner;
+            if (in) {
+                const uint8_t *t = &tile[4 * ((y - at) * inner + (x - at))];
+                for (int i = 0; i < 3; i++)
+                    c[i] += (t[i] - c[i]) * t[3] / 255.0;
+            }
+            samples.insert(samples.end(), {uint8_t(clamp255(c[0])), uint8_t(clamp255(c[1])),
+                                           uint8_t(clamp255(c[2])), 255});
+        }
+    return samples;
+}
+
 // --- Fonts ---
 
 const int GLYPH_COUNT = 94, GLYPH_COLS = 5, GLYPH_ROWS = 9;
@@ -632,10 +656,10 @@ int main(int argc, char **argv) {
     }
     namespace fs = std::filesystem;
     const fs::path gfx = fs::path(argv[1]) / "Graphics", snd = fs::path(argv[1]) / "Sound",
-                   icons = fs::path(argv[1]) / "packaging" / "icons";
-    fs::create_directories(gfx);
-    fs::create_directories(snd);
-    fs::create_directories(icons);
+                   icons = fs::path(argv[1]) / "packaging" / "icons",
+                   web_icons = fs::path(argv[1]) / "web" / "icons";
+    for (const auto &dir : {gfx, snd, icons, web_icons})
+        fs::create_directories(dir);
 
     // The opaque pieces the renderer draws over back1 without a colour key, at their places.
     const struct {
@@ -671,6 +695,14 @@ int main(int argc, char **argv) {
     for (int size : {32, 48, 64, 128, 256})
         write_file(icons / ("tavlo-" + std::to_string(size) + ".png"),
                    png_bytes(size, size, 4, desktop_icon(size)));
+    // The sizes a web app's manifest needs to be installed, plain and maskable.
+    for (int size : {192, 512}) {
+        const std::string n = std::to_string(size);
+        write_file(web_icons / ("tavlo-" + n + ".png"),
+                   png_bytes(size, size, 4, desktop_icon(size)));
+        write_file(web_icons / ("tavlo-maskable-" + n + ".png"),
+                   png_bytes(size, size, 4, maskable_icon(size)));
+    }
 
     write_file(gfx / "font02.bmp", bmp_bytes(make_font({{4, 3, 3, 3, 4}, 3, 21, 2})));
     write_file(gfx / "font01.png", png_bytes(make_font({{3, 2, 2, 2, 3}, 2, 14, 1})));

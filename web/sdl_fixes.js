@@ -7,8 +7,126 @@
 // (the library's own functions, which the entries below name in their __deps)
 var sdlPlayChannel = LibraryManager.library.Mix_PlayChannel;
 var sdlImageLoad = LibraryManager.library.IMG_Load_RW;
+var sdlInit = LibraryManager.library.SDL_Init;
+var sdlOpenAudio = LibraryManager.library.Mix_OpenAudio;
+var sdlImageLoadFile = LibraryManager.library.IMG_Load;
+var sdlLoadWav = LibraryManager.library.Mix_LoadWAV_RW;
+var sdlConvertSurface = LibraryManager.library.SDL_ConvertSurface;
+var sdlSetVideoMode = LibraryManager.library.SDL_SetVideoMode;
 
 mergeInto(LibraryManager.library, {
+  // The game's start-up (images, fonts, sounds) runs in slices, so that the page answers the
+  // player in between: from SDL_Init to the first present, a loading step that comes more than
+  // SLICE_MS after the slice began first hands the browser its turn (ASYNCIFY unwinds the game
+  // and winds it back when the browser calls again). Each such step is in ASYNCIFY_IMPORTS.
+  // A phone runs a few times slower than a desktop, and a task of 50 ms blocks the page there.
+  $tavloSlices: {on: false, start: 0},
+  $tavloStep__deps: ['$tavloSlices', '$Asyncify'],
+  $tavloStep: function(work) {
+    var SLICE_MS = 10;
+    if (!tavloSlices.on ||
+        (Asyncify.state === Asyncify.State.Normal && performance.now() - tavloSlices.start < SLICE_MS)) {
+      return work();
+    }
+    return Asyncify.handleSleep(function(wakeUp) {
+      var channel = new MessageChannel();
+      channel.port1.onmessage = function() {
+        tavloSlices.start = performance.now();
+        wakeUp(work());
+      };
+      channel.port2.postMessage(0);
+    });
+  },
+
+  tavlo_sdl_image_load_file: sdlImageLoadFile,
+  tavlo_sdl_image_load_file__deps: ['IMG_Load_RW', 'SDL_RWFromFile'],
+  IMG_Load__deps: ['tavlo_sdl_image_load_file', '$tavloStep'],
+  IMG_Load: function(file) {
+    return tavloStep(function() { return _tavlo_sdl_image_load_file(file); });
+  },
+  SDL_LoadBMP_RW__deps: ['IMG_Load_RW', '$tavloStep'],
+  SDL_LoadBMP_RW: function(rwopsID, freeSrc) {
+    return tavloStep(function() { return _IMG_Load_RW(rwopsID, freeSrc); });
+  },
+  tavlo_sdl_load_wav: sdlLoadWav,
+  tavlo_sdl_load_wav__deps: ['$PATH_FS', '$FS'],
+  Mix_LoadWAV_RW__deps: ['tavlo_sdl_load_wav', '$tavloStep'],
+  Mix_LoadWAV_RW: function(rwopsID, freeSrc) {
+    return tavloStep(function() { return _tavlo_sdl_load_wav(rwopsID, freeSrc); });
+  },
+  tavlo_sdl_convert_surface: sdlConvertSurface,
+  SDL_ConvertSurface__deps: ['tavlo_sdl_convert_surface', '$tavloStep'],
+  SDL_ConvertSurface: function(surf, format, flags) {
+    return tavloStep(function() { return _tavlo_sdl_convert_surface(surf, format, flags); });
+  },
+
+  // The library listens for the page's unload only to pass it on as an event, which the game
+  // never reads; a page with an unload listener is never kept for the browser's back and
+  // forward buttons, and browsers are retiring the event. Its listener is never added.
+  tavlo_sdl_init: sdlInit,
+  tavlo_sdl_init__deps: ['$zeroMemory'],
+  SDL_Init__deps: ['tavlo_sdl_init', '$tavloSlices'],
+  SDL_Init: function(initFlags) {
+    window.addEventListener = function(type) {
+      if (type !== 'unload') EventTarget.prototype.addEventListener.apply(this, arguments);
+    };
+    var result;
+    try {
+      result = _tavlo_sdl_init(initFlags);
+    } finally {
+      delete window.addEventListener;
+    }
+    tavloSlices.on = true;
+    tavloSlices.start = performance.now();
+    return result;
+  },
+
+  // Making the browser's audio context is the longest step of the game's start-up, and the
+  // context could not play before the player's first click, tap or key anyway. The mixer opens
+  // on a stand-in that keeps the sounds to decode; the first resume (the page's, at that first
+  // click, tap or key) makes the real context and decodes them.
+  tavlo_sdl_open_audio: sdlOpenAudio,
+  tavlo_sdl_open_audio__deps: ['$autoResumeAudioContext'],
+  Mix_OpenAudio__deps: ['tavlo_sdl_open_audio'],
+  Mix_OpenAudio: function(frequency, format, channels, chunksize) {
+    if (!SDL.audioContext) {
+      var real = null, decodes = [];
+      SDL.audioContext = {
+        get state() { return real ? real.state : 'suspended'; },
+        decodeAudioData: function(data, done, failed) { decodes.push([data, done, failed]); },
+        resume: function() {
+          if (!real) {
+            real = SDL.audioContext = new (window.AudioContext || window.webkitAudioContext)();
+            decodes.forEach(function(d) { real.decodeAudioData(d[0], d[1], d[2]); });
+          }
+          return real.resume();
+        }
+      };
+    }
+    return _tavlo_sdl_open_audio(frequency, format, channels, chunksize);
+  },
+
+  // The game picks the menu entry that the pointer was over when the pass read it, after the
+  // pass's events. A touch comes as a press with no move before it, so a press away from
+  // where the pointer was at the end of the last pass's events ends this pass's events with the
+  // pointer moved to it, and comes itself in the next pass: a tap picks the entry under the
+  // finger, and a click that comes with its move picks the entry under the pointer.
+  SDL_PollEvent: function(ptr) {
+    var next = SDL.events[0];
+    if (ptr && next && /^mouse(move|down|up)$/.test(next.type)) {
+      var at = next.pageX + ',' + next.pageY;
+      if (next.type === 'mousedown' && at !== SDL.tavloSeen) {
+        Browser.calculateMouseEvent(next);
+        SDL.tavloSeen = at;
+        return 0;
+      }
+      SDL.tavloLast = at;
+    }
+    var got = SDL.pollEvent(ptr);
+    if (!got) SDL.tavloSeen = SDL.tavloLast;
+    return got;
+  },
+
   // The library ignores colour keys, which leaves a black box around every sprite and glyph.
   // A surface here is a canvas that keeps no key of its own, so the key's pixels are made
   // transparent once; the game never draws into a keyed surface afterwards.
@@ -88,14 +206,108 @@ mergeInto(LibraryManager.library, {
     return _tavlo_sdl_play_channel(channel, id, loops);
   },
 
-  // Drawing goes straight to the page's canvas, so a present has nothing to copy; the page is
-  // told of it and of its kind (the tests and the benchmark stamp presents there): the game
-  // flips a whole frame, and updates to show a message over one.
+  // The game draws each frame whole, the unchanging menu and pause screen too, and a canvas
+  // that is drawn into is painted and shown again, which costs the browser far more than the
+  // drawing. So the screen's drawing calls are kept until the present and only then made on
+  // the page's canvas, unless they are the very calls of the last present, with no picture
+  // they draw from changed since: then the canvas already shows what they would draw (every
+  // fill and every blit of the game writes pixels that do not depend on what is below them,
+  // as its colour keys make pixels wholly clear or wholly opaque). Any other use of the
+  // screen's canvas makes the kept calls first.
+  $tavloFrame: {calls: [], keys: [], shown: null, changes: 0, ids: 0},
+  $tavloFrame__deps: ['$tavloSlices'],
+  tavlo_sdl_set_video_mode: sdlSetVideoMode,
+  tavlo_sdl_set_video_mode__deps: ['$GL'],
+  SDL_SetVideoMode__deps: ['tavlo_sdl_set_video_mode', '$tavloFrame'],
+  SDL_SetVideoMode: function(width, height, depth, flags) {
+    var screen = _tavlo_sdl_set_video_mode(width, height, depth, flags);
+    if (!screen || tavloFrame.real) return screen;
+    var real = tavloFrame.real = SDL.surfaces[screen].ctx;
+    // Any picture drawn into, other than the screen, counts as a change.
+    var proto = CanvasRenderingContext2D.prototype;
+    ['drawImage', 'putImageData', 'fillRect', 'clearRect'].forEach(function(name) {
+      var draw = proto[name];
+      proto[name] = function() {
+        if (this !== real) tavloFrame.changes++;
+        return draw.apply(this, arguments);
+      };
+    });
+    function keep(name, args, key) {
+      tavloFrame.calls.push([name, args]);
+      tavloFrame.keys.push(key);
+    }
+    var state = {fillStyle: real.fillStyle, globalAlpha: real.globalAlpha};
+    SDL.surfaces[screen].ctx = new Proxy(real, {
+      get: function(target, name) {
+        if (name === 'drawImage') {
+          return function(image) {
+            if (image.tavloId === undefined) image.tavloId = ++tavloFrame.ids;
+            var args = Array.prototype.slice.call(arguments);
+            keep(name, args, 'd' + image.tavloId + ',' + args.slice(1).join(','));
+          };
+        }
+        if (name === 'fillRect' || name === 'clearRect') {
+          return function() {
+            var args = Array.prototype.slice.call(arguments);
+            keep(name, args, name[0] + args.join(','));
+          };
+        }
+        if (name in state) return state[name];
+        tavloFrame.flush();
+        var value = target[name];
+        return typeof value === 'function' ? value.bind(target) : value;
+      },
+      set: function(target, name, value) {
+        if (name in state) {
+          state[name] = value;
+          keep('=' + name, [value], name + '=' + value);
+        } else {
+          tavloFrame.flush();
+          target[name] = value;
+        }
+        return true;
+      }
+    });
+    tavloFrame.flush = function() {
+      if (!tavloFrame.calls.length) return;
+      tavloFrame.make();
+      tavloFrame.shown = null;
+    };
+    tavloFrame.make = function() {
+      tavloFrame.calls.forEach(function(call) {
+        if (call[0][0] === '=') real[call[0].slice(1)] = call[1][0];
+        else real[call[0]].apply(real, call[1]);
+      });
+      tavloFrame.calls = [];
+      tavloFrame.keys = [];
+    };
+    tavloFrame.present = function() {
+      var key = [real.canvas.width, real.canvas.height, tavloFrame.changes].concat(
+          tavloFrame.keys).join(';');
+      if (key === tavloFrame.shown) {
+        tavloFrame.calls = [];
+        tavloFrame.keys = [];
+      } else {
+        tavloFrame.make();
+        tavloFrame.shown = key;
+      }
+    };
+    return screen;
+  },
+
+  // Drawing goes straight to the page's canvas, so a present has nothing to copy but the kept
+  // calls; the page is told of it and of its kind (the tests and the benchmark stamp presents
+  // there): the game flips a whole frame, and updates to show a message over one.
+  SDL_Flip__deps: ['$tavloSlices', '$tavloFrame'],
   SDL_Flip: function(surf) {
+    tavloSlices.on = false;
+    if (tavloFrame.present) tavloFrame.present();
     if (Module['onPresent']) Module['onPresent']('flip');
     return 0;
   },
+  SDL_UpdateRect__deps: ['$tavloFrame'],
   SDL_UpdateRect: function(surf, x, y, w, h) {
+    if (tavloFrame.present) tavloFrame.present();
     if (Module['onPresent']) Module['onPresent']('update');
   },
 

@@ -19,7 +19,7 @@ void guard_display_loss() {}
 static const double PASS_MS = 1000.0 / 60;
 static const double SLOT_SLACK_MS = PASS_MS / 2;
 
-static MainVars vars; // emscripten_set_main_loop leaves main without returning
+static MainVars vars; // the loop runs on after main has returned
 static double next_slot_ms = 0;
 
 // After "BYE" the page offers another game.
@@ -38,17 +38,27 @@ static void frame_pass(void *) {
     }
 }
 
+// The page calls this when it is hidden (another tab, the phone's screen off): play and the
+// countdown pause, as they do not on the desktop.
+extern "C" EMSCRIPTEN_KEEPALIVE void tavlo_page_hidden() {
+    pause_hidden();
+}
+
 static bool asyncify_loop_asked() {
     return EM_ASM_INT(return location.search.indexOf('loop=asyncify') >= 0;);
 }
 
 int main(int argc, char **argv) {
     startup(argc, argv, vars);
+    // The page shows "click to play" only now: a click before would play nothing.
+    EM_ASM(if (Module.onGameReady) Module.onGameReady(););
     if (asyncify_loop_asked()) {
         main_loop(vars);
         game_ended();
         return 0;
     }
-    emscripten_set_main_loop_arg(frame_pass, nullptr, 0, 1);
+    // main returns and the loop runs on: main may have handed the browser its turn during the
+    // start-up, and then it has no caller that would catch the unwinding of an endless loop.
+    emscripten_set_main_loop_arg(frame_pass, nullptr, 0, 0);
     return 0;
 }

@@ -10,9 +10,17 @@
 void set_starting_values(); // every variable but the loaded data to its starting value
 
 // --- platform.cpp: services of the platform every concern uses; calls no other game file ---
-void present();                                     // the screen to the display: once a pass
-void play_sound(Mix_Chunk *chunk);                  // once on channel 0 when sound is on
-void key_repeat(int on);                            // on: 1 ms delay and interval; off
+void present();                    // the screen to the display: once a pass
+void play_sound(Mix_Chunk *chunk); // once on channel 0 when sound is on
+void key_repeat(int on);           // on: 1 ms delay and interval; off
+// The pointer to the game's point (px, py), 0..639 and 0..479, wherever the window shows that
+// point on screen: scaled, in full screen or in a plain window.
+void warp_mouse(int px, int py);
+// Where the game runs on sdl12-compat, SDL 1.2 over SDL 2: the entry point of that name in
+// SDL 2, and the SDL 2 window that shows the game. Both none on SDL 1.2 itself; not in the
+// browser build.
+void *sdl2_entry(const char *name);
+void *sdl2_window();
 Uint32 callback(Uint32 interval, void *param);      // 10 ms tick: timern2 += 1
 Uint32 rearm_toggles(Uint32 interval, void *param); // one-shot: the keys s and f armed again
 
@@ -70,6 +78,7 @@ void start_match(MainVars &m, int new_mode, int how);
 void leave_match();    // back to the mode menu, scores 0
 void toggle_pause();   // the key p: pause running play, resume paused
 bool tick_countdown(); // the countdown's clock; play runs at stc + 4. True once it has ended
+void pause_hidden();   // the hidden page: pause play or the countdown
 
 // --- screens.cpp: every screen but the field drawn, and the menus ---
 int hover_entry(int mx, int my); // the menu entry 1..4 whose hover box holds the point, or 0

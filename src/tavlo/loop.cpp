@@ -35,10 +35,8 @@ void main_loop(MainVars &m) {
     }
 }
 
-// Both warps take the positions as unsigned 16-bit values: mouse_x comes from the pointer
-// inside the window and j is clamped, so neither can be negative or wrap.
 void warp_pointer(const MainVars &m) {
-    SDL_WarpMouse(static_cast<Uint16>(m.mouse_x), static_cast<Uint16>(j));
+    warp_mouse(m.mouse_x, j);
 }
 
 // While play runs and the window lacks any of mouse focus, input focus or activity, the pointer

@@ -44,15 +44,29 @@ void leave_match() {
     scoree = 0;
 }
 
-// p pauses running play and resumes paused play; the countdown and the menus ignore it.
+// p pauses running play and resumes paused play; the countdown and the menus ignore it. A
+// countdown paused by pause_hidden resumes as a countdown, with the seconds it had shown.
+static void pause_from(int from) {
+    key_repeat(0);
+    paused_from = from;
+    shown = SCREEN_PAUSE;
+}
+
 void toggle_pause() {
     if (shown == SCREEN_PLAY) {
-        key_repeat(0);
-        shown = SCREEN_PAUSE;
+        pause_from(SCREEN_PLAY);
     } else if (shown == SCREEN_PAUSE) {
+        if (paused_from == SCREEN_COUNTDOWN) stc = game_time() - timerc;
         key_repeat(1);
-        shown = SCREEN_PLAY;
+        shown = paused_from;
     }
+}
+
+// A page that the player cannot see pauses, the countdown too, so that nothing runs out
+// unseen; the pause screen waits for p as any pause does. A desktop window keeps playing when
+// covered: only the browser's page calls this.
+void pause_hidden() {
+    if (shown == SCREEN_PLAY || shown == SCREEN_COUNTDOWN) pause_from(shown);
 }
 
 // The countdown's clock, read once a pass while it shows: it ends when the clock reads stc + 4,

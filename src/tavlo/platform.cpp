@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: Zlib
 // Platform services every concern uses: the one present of a pass, the sound effects, the
-// keyboard repeat and the two timer callbacks. This file calls no other file of the game.
+// keyboard repeat, the pointer warp and the two timer callbacks. This file calls no other file
+// of the game.
 #include "game.h"
+
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
 
 #ifdef __EMSCRIPTEN__
 // The browser's mixer has no hooks on its channels: the page's own library makes the cut there.
@@ -68,6 +73,60 @@ void play_sound(Mix_Chunk *chunk) {
 void present() {
     SDL_Flip(screen);
 }
+
+#ifdef __EMSCRIPTEN__
+// The page shows the game scaled, but a browser moves no pointer for a page.
+void warp_mouse(int px, int py) {
+    SDL_WarpMouse(static_cast<Uint16>(px), static_cast<Uint16>(py));
+}
+#else
+void *sdl2_entry(const char *name) {
+    static void *const library = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    return library ? dlsym(library, name) : nullptr;
+}
+
+void *sdl2_window() {
+    using GetWindow = void *(*)();
+    const auto get_window =
+        reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "SDL12COMPAT_GetWindow"));
+    return get_window ? get_window() : nullptr;
+}
+
+// sdl12-compat draws the game's 640 x 480 pixels scaled into its SDL 2 window (a whole multiple
+// in a window, letterboxed across the display in full screen) and scales the pointer's
+// positions back, but its SDL_WarpMouse takes the game's position as the window's own pixels.
+// So the game's point is turned into the window's pixels here, by the SDL 2 renderer that does
+// the scaling, and the pointer is put there through SDL 2. Where there is no such layer (SDL 1.2
+// itself), the game's pixels are the window's.
+void warp_mouse(int px, int py) {
+    using GetRenderer = void *(*)(void *window);
+    using ToWindow = void (*)(void *renderer, float lx, float ly, int *wx, int *wy);
+    using ToLogical = void (*)(void *renderer, int wx, int wy, float *lx, float *ly);
+    using WarpInWindow = void (*)(void *window, int wx, int wy);
+    const auto get_renderer = reinterpret_cast<GetRenderer>(sdl2_entry("SDL_GetRenderer"));
+    const auto to_window = reinterpret_cast<ToWindow>(sdl2_entry("SDL_RenderLogicalToWindow"));
+    const auto to_logical = reinterpret_cast<ToLogical>(sdl2_entry("SDL_RenderWindowToLogical"));
+    const auto warp = reinterpret_cast<WarpInWindow>(sdl2_entry("SDL_WarpMouseInWindow"));
+    void *window = sdl2_window();
+    void *renderer = window && get_renderer ? get_renderer(window) : nullptr;
+    if (!renderer || !to_window || !to_logical || !warp) {
+        SDL_WarpMouse(static_cast<Uint16>(px), static_cast<Uint16>(py));
+        return;
+    }
+    // The renderer learns a new window size (full screen on or off) from the window's events.
+    SDL_PumpEvents();
+    int wx = 0, wy = 0;
+    to_window(renderer, static_cast<float>(px), static_cast<float>(py), &wx, &wy);
+    // Both ways SDL cuts the fractions off, so a game pixel wider than one window pixel may
+    // start past the window pixel given: the pointer goes to the first one that reads back as
+    // the game's, so a move of one pixel right or down leaves the reading where it was.
+    float lx = 0, ly = 0;
+    to_logical(renderer, wx, wy, &lx, &ly);
+    if (static_cast<int>(lx) < px) wx++;
+    if (static_cast<int>(ly) < py) wy++;
+    warp(window, wx, wy);
+}
+#endif
 
 void key_repeat(int on) {
     SDL_EnableKeyRepeat(on ? 1 : 0, on ? 1 : 0);

@@ -14,6 +14,7 @@ char VERSION[20] = "Tavlo v0.6";
 
 int shown;
 int shown_under;
+int paused_from;
 long long shown_until;
 int resume_at;
 const char *overlay;
@@ -133,6 +134,7 @@ void set_starting_values() {
 
     shown = SCREEN_MODE_MENU;
     shown_under = SCREEN_MODE_MENU;
+    paused_from = SCREEN_PLAY;
     shown_until = 0;
     resume_at = FROM_START;
     overlay = "";

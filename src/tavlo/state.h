@@ -70,6 +70,7 @@ extern char VERSION[20];               // "Tavlo v0.6": caption and title line
 // --- Screens ---
 extern int shown;             // the screen on display (enum Screen)
 extern int shown_under;       // the screen a timed screen gives way to
+extern int paused_from;       // what p resumes: play, or a countdown a hidden page paused
 extern long long shown_until; // when a timed screen ends, in game_ms
 extern int resume_at;         // where the stopped pass goes on (enum above)
 extern const char *overlay;   // the text a point or a message draws over the picture

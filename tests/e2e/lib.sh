@@ -55,6 +55,19 @@ e2e_start_x() {
     e2e_fail "no Xvfb display could be started"
 }
 
+# Starts openbox on the Xvfb of e2e_start_x and waits (up to 30 s) until it manages the screen:
+# full screen needs a window manager to grant it. Skips the test (status 77) without openbox.
+e2e_start_wm() {
+    command -v openbox >/dev/null || { echo "SKIP: no openbox (./test.sh installs it)"; exit 77; }
+    openbox --sm-disable >/dev/null 2>&1 &
+    E2E_PIDS+=("$!")
+    for _ in $(seq 300); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    e2e_fail "openbox did not take over the screen"
+}
+
 # Ends the Xvfb that e2e_start_x started, so that a test can start another.
 e2e_stop_x() {
     kill "$XVFB_PID" 2>/dev/null

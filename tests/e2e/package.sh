@@ -38,10 +38,12 @@ git ls-files | grep -Ev '(^|/)\.git' | sort | diff - "$E2E_TMP/source.list" >"$E
 
 # lintian, with its informational, pedantic and experimental tags too, has nothing to say on the
 # source and the binary package, which the .changes names. Lintian says as root that it would
-# rather not run as root: that goes to standard error and is no tag.
+# rather not run as root: that goes to standard error and is no tag. A lintian older than the
+# Policy the package follows (Debian 12's knows 4.6.2) says that much, and only that is let by.
 CHANGES="$E2E_TMP/src/tavlo_0.6_amd64.changes"
 grep -q ' tavlo_0\.6\.dsc$' "$CHANGES" || e2e_fail "the .changes names no source package"
-lintian -EIL +pedantic "$CHANGES" >"$E2E_TMP/lintian.out" 2>/dev/null
+lintian -EIL +pedantic "$CHANGES" 2>/dev/null | grep -v '^W: tavlo source: newer-standards-version ' \
+    >"$E2E_TMP/lintian.out"
 [ ! -s "$E2E_TMP/lintian.out" ] || e2e_fail "lintian: $(cat "$E2E_TMP/lintian.out")"
 
 [ "$(dpkg-deb -f "$DEB" Section)" = games ] || e2e_fail "the package is not in section games"
@@ -143,8 +145,9 @@ done < <(ldd "$BIN" | awk -v needed="$needed" '
 # apt, on a system where nothing is installed yet, resolves the package from the archive with
 # sdl12-compat, and the build dependencies with its development files: on Debian 12 these are
 # named libsdl1.2-compat-shim and libsdl1.2-compat-dev, while libsdl1.2debian and libsdl1.2-dev
-# are the old SDL 1.2 library. Needs apt's package lists; without them there is nothing to
-# resolve against.
+# are the old SDL 1.2 library; from Debian 13 on (sdl12-compat 1.2.68 and later) the latter two
+# are sdl12-compat itself. Needs apt's package lists; without them there is nothing to resolve
+# against.
 # Usage: fresh_apt PACKAGE-APT-MUST-PICK APT-GET-ARGUMENTS...
 fresh_apt() {
     local wanted=$1
@@ -156,8 +159,14 @@ fresh_apt() {
 }
 if apt-cache policy libc6 2>/dev/null | grep -q 'Candidate: [0-9]'; then
     : >"$E2E_TMP/empty-status"
-    fresh_apt libsdl1.2-compat-shim install "$DEB"
-    fresh_apt libsdl1.2-compat-dev build-dep "$SRC/"
+    sdl=$(apt-cache policy libsdl1.2debian | awk '/Candidate:/ {print $2}')
+    if dpkg --compare-versions "$sdl" ge 1.2.68~; then
+        fresh_apt libsdl1.2debian install "$DEB"
+        fresh_apt libsdl1.2-dev build-dep "$SRC/"
+    else
+        fresh_apt libsdl1.2-compat-shim install "$DEB"
+        fresh_apt libsdl1.2-compat-dev build-dep "$SRC/"
+    fi
 else
     echo "no apt package lists (apt-get update makes them): the fresh install is not resolved"
 fi

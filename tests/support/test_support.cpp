@@ -44,6 +44,32 @@ Rgb screen_pixel(int px, int py) {
     return surface_pixel(screen, px, py);
 }
 
+void show_window(bool visible) {
+    using WindowCall = void (*)(void *window);
+    const auto call =
+        reinterpret_cast<WindowCall>(sdl2_entry(visible ? "SDL_ShowWindow" : "SDL_HideWindow"));
+    ASSERT_NE(call, nullptr) << "SDL 1.2 is not sdl12-compat over SDL 2";
+    call(sdl2_window());
+    SDL_PumpEvents();
+}
+
+void pointer_in_game(int &px, int &py) {
+    using GetMouse = Uint32 (*)(int *x, int *y);
+    using GetRenderer = void *(*)(void *window);
+    using ToLogical = void (*)(void *renderer, int wx, int wy, float *lx, float *ly);
+    const auto get_mouse = reinterpret_cast<GetMouse>(sdl2_entry("SDL_GetMouseState"));
+    const auto get_renderer = reinterpret_cast<GetRenderer>(sdl2_entry("SDL_GetRenderer"));
+    const auto to_logical = reinterpret_cast<ToLogical>(sdl2_entry("SDL_RenderWindowToLogical"));
+    ASSERT_TRUE(get_mouse && get_renderer && to_logical)
+        << "SDL 1.2 is not sdl12-compat over SDL 2";
+    int wx = 0, wy = 0;
+    get_mouse(&wx, &wy);
+    float lx = 0, ly = 0;
+    to_logical(get_renderer(sdl2_window()), wx, wy, &lx, &ly);
+    px = static_cast<int>(lx);
+    py = static_cast<int>(ly);
+}
+
 int key_repeat_setting() {
     int delay = -1, interval = -1;
     SDL_GetKeyRepeat(&delay, &interval);

@@ -42,6 +42,16 @@ Uint32 raw_pixel(const SDL_Surface *surface, int px, int py);
 Rgb surface_pixel(const SDL_Surface *surface, int px, int py);
 Rgb screen_pixel(int px, int py);
 
+// Hides or shows the game's window through the SDL 2 under the compatibility layer. Hidden, it
+// has neither focus nor activity (SDL_GetAppState gives 0); shown, it has whatever the video
+// driver grants, which differs between SDL releases (the dummy driver of one grants nothing,
+// of a later one full focus).
+void show_window(bool visible);
+// The game's pixel under the pointer, from SDL 2's own position of the pointer in the window and
+// the renderer that scales the picture into it. SDL_GetMouseState is no witness where the window
+// is scaled: the dummy driver of one SDL release leaves its readings unscaled.
+void pointer_in_game(int &px, int &py);
+
 // The key repeat as SDL reports it: 1 on as the game sets it (1 ms delay, 1 ms interval), 0 off,
 // -1 anything else.
 int key_repeat_setting();

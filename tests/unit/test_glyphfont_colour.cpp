@@ -20,6 +20,13 @@ Uint32 packed_rgb(int r, int g, int b) {
     return Uint32(r) << 16 | Uint32(g) << 8 | Uint32(b);
 }
 
+// The colour of a pixel as packed_rgb packs it. The byte a 32-bit surface leaves unused is not
+// part of it: some SDL releases' blitters fill it, others leave it 0.
+Uint32 ColourAt(const SDL_Surface *surface, int x, int y) {
+    const Rgb c = surface_pixel(surface, x, y);
+    return packed_rgb(c.r, c.g, c.b);
+}
+
 // The pixel memory of a surface, row by row, without the padding at the end of each row.
 std::vector<Uint8> Pixels(SDL_Surface *surface) {
     std::vector<Uint8> bytes;
@@ -226,8 +233,8 @@ std::string WritePngFont(png_uint_32 format) {
 }
 
 // Whatever the loader makes of the file (an alpha channel that is opaque everywhere, plain
-// RGB, a palette), the recoloured font lets the paper show wherever the source font does and
-// draws the scaled colour everywhere else.
+// RGB, a palette), the font and its recoloured copy let the paper show wherever the image has
+// the key colour and draw their colours everywhere else.
 TEST(GlyphFontPngColour, FontsOfEveryFormatKeepTheirTransparency) {
     const struct {
         const char *name;
@@ -245,21 +252,24 @@ TEST(GlyphFontPngColour, FontsOfEveryFormatKeepTheirTransparency) {
         testing::internal::GetCapturedStdout();
         ASSERT_NE(copy->Image, nullptr);
 
-        SDL_Surface *target = PaperSurface(4, 3);
-        PutStringFont(target, copy, 0, 0, "!\"");
-        // The text covers the image's columns 1, 2 and 4, rows 1 to 3.
-        const int columns[3] = {1, 2, 4};
-        for (int y = 0; y < 3; y++) {
-            for (int x = 0; x < 3; x++) {
-                const char name = PngRows[y + 1][columns[x]];
-                const char scaled = name == 'a' ? 'c' : 'd';
-                const PngColour &c = ColourOf(scaled);
-                const Uint32 expected = name == 'k' ? Paper : packed_rgb(c.r, c.g, c.b);
-                EXPECT_EQ(GetPixel(target, x, y), expected)
-                    << "at " << x << ", " << y << ": " << std::hex << GetPixel(target, x, y);
+        for (Font *drawn : {font, copy}) {
+            SCOPED_TRACE(drawn == font ? "the font" : "its copy");
+            SDL_Surface *target = PaperSurface(4, 3);
+            PutStringFont(target, drawn, 0, 0, "!\"");
+            // The text covers the image's columns 1, 2 and 4, rows 1 to 3.
+            const int columns[3] = {1, 2, 4};
+            for (int y = 0; y < 3; y++) {
+                for (int x = 0; x < 3; x++) {
+                    const char name = PngRows[y + 1][columns[x]];
+                    const char scaled = name == 'a' ? 'c' : 'd';
+                    const PngColour &c = ColourOf(drawn == font ? name : scaled);
+                    const Uint32 expected = name == 'k' ? Paper : packed_rgb(c.r, c.g, c.b);
+                    EXPECT_EQ(ColourAt(target, x, y), expected)
+                        << "at " << x << ", " << y << ": " << std::hex << ColourAt(target, x, y);
+                }
             }
+            SDL_FreeSurface(target);
         }
-        SDL_FreeSurface(target);
         FreeFont(copy);
         FreeFont(font);
     }

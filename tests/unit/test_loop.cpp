@@ -289,10 +289,18 @@ std::string state_name(const ::testing::TestParamInfo<State> &info) {
 INSTANTIATE_TEST_SUITE_P(CountdownAndPause, LoopArrows, ::testing::Values(COUNTDOWN, PAUSED),
                          state_name);
 
-// While play runs the pointer is held on the paddle whenever the window lacks focus, as it
-// does on the dummy driver; the countdown and the pause leave it free.
+// Hidden, the window lacks every kind of focus, whatever the driver grants a shown one; it is
+// shown again however the test ends.
+struct HiddenWindow {
+    HiddenWindow() { show_window(false); }
+    ~HiddenWindow() { show_window(true); }
+};
+
+// While play runs the pointer is held on the paddle whenever the window lacks focus; the
+// countdown and the pause leave it free.
 TEST_F(Loop, RunningWithoutFocusHoldsThePointerOnThePaddle) {
-    ASSERT_NE(SDL_GetAppState(), SDL_APPMOUSEFOCUS | SDL_APPINPUTFOCUS | SDL_APPACTIVE);
+    const HiddenWindow hidden;
+    ASSERT_EQ(SDL_GetAppState(), 0);
     pass(); // the menu takes the mouse x
     enter(RUNNING);
     mouse_to(100, 100);
@@ -486,6 +494,58 @@ INSTANTIATE_TEST_SUITE_P(Seconds, LoopCountdown,
                                            CountdownCase{4, RUNNING, 4},
                                            CountdownCase{9, RUNNING, 9}));
 
+// --- A hidden page (the browser's) ---
+
+struct HiddenCase {
+    State from;
+    State to; // after pause_hidden and a pass
+};
+
+std::ostream &operator<<(std::ostream &os, const HiddenCase &c) {
+    return os << STATE_NAMES[c.from];
+}
+
+class LoopHidden : public Loop, public ::testing::WithParamInterface<HiddenCase> {};
+
+TEST_P(LoopHidden, PausesPlayAndNothingElse) {
+    const HiddenCase &c = GetParam();
+    enter(c.from);
+    pause_hidden();
+    pass();
+    EXPECT_STREQ(STATE_NAMES[state()], STATE_NAMES[c.to]);
+}
+
+// A paused countdown shows the pause screen, as paused play does; p brings it back (below).
+INSTANTIATE_TEST_SUITE_P(States, LoopHidden,
+                         ::testing::Values(HiddenCase{MODE_MENU, MODE_MENU},
+                                           HiddenCase{LEVEL_MENU, LEVEL_MENU},
+                                           HiddenCase{COUNTDOWN, PAUSED},
+                                           HiddenCase{RUNNING, PAUSED},
+                                           HiddenCase{PAUSED, PAUSED}));
+
+// Hidden at "2..", back a minute later: the pause screen, and p brings "2.." back, not play.
+TEST_F(Loop, HiddenCountdownKeepsItsSecondsUntilP) {
+    enter(COUNTDOWN);
+    stc = game_time() - 2;
+    pass();
+    ASSERT_EQ(timerc, 2);
+    pause_hidden();
+    EXPECT_EQ(key_repeat_setting(), 0);
+    frozen_ms += 60000;
+    pass();
+    EXPECT_STREQ(STATE_NAMES[state()], STATE_NAMES[PAUSED]);
+    EXPECT_EQ(paused_from, SCREEN_COUNTDOWN);
+    EXPECT_EQ(raw_pixel(screen, 5, 240), 0u) << "the pause screen shows, not the field";
+    push_key(SDLK_p);
+    pass();
+    EXPECT_STREQ(STATE_NAMES[state()], STATE_NAMES[COUNTDOWN]);
+    EXPECT_EQ(timerc, 2);
+    EXPECT_EQ(key_repeat_setting(), 1);
+    frozen_ms += 2000;
+    pass();
+    EXPECT_STREQ(STATE_NAMES[state()], STATE_NAMES[RUNNING]);
+}
+
 // --- Toggles ---
 
 TEST_F(Loop, SecondToggleWithinTheRearmTimeIsIgnored) {
@@ -518,6 +578,8 @@ TEST_F(Loop, SoundToggleDisarmsFullScreenToo) {
     EXPECT_EQ(queued(), 0);
 }
 
+// The dummy driver's full screen is its 1024 x 768 display, where a game pixel is 1.6 of the
+// window's: 123 and 234 start between two of them.
 TEST_F(Loop, FullScreenOnPutsThePointerOnThePaddle) {
     m.mouse_x = 123;
     j = 234;
@@ -527,7 +589,7 @@ TEST_F(Loop, FullScreenOnPutsThePointerOnThePaddle) {
     SDL_WarpMouse(5, 5);
     run_pass(m);
     int px = 0, py = 0;
-    SDL_GetMouseState(&px, &py);
+    pointer_in_game(px, py);
     EXPECT_EQ(px, 123);
     EXPECT_EQ(py, 234);
 }

@@ -25,14 +25,26 @@ CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic
                   "--window-size=1024,768", "--remote-debugging-port=0", "about:blank"]
 
 # Runs before the page's own scripts: every present of the game is stamped, and every sound
-# source counted while it plays (a source stopped by the game counts as ended at once).
+# source counted while it plays (a source stopped by the game counts as ended at once). Boxes
+# of the canvas can be watched: each present, the most pixels of the game's white text seen in
+# each, so a message that shows for a moment is not missed.
 HOOKS = """
-window.tavlo = {presents: [], kinds: [], started: 0, live: 0, maxLive: 0};
+window.tavlo = {presents: [], kinds: [], started: 0, live: 0, maxLive: 0, watched: {}};
+tavlo.watch = (name, box) => { tavlo.watched[name] = {box: box, most: 0}; };
 Object.defineProperty(window, 'Module', {
   configurable: true,
   get() { return this._module; },
   set(m) {
-    m.onPresent = (kind) => { tavlo.presents.push(performance.now()); tavlo.kinds.push(kind); };
+    m.onPresent = (kind) => {
+      tavlo.presents.push(performance.now());
+      tavlo.kinds.push(kind);
+      for (const w of Object.values(tavlo.watched)) {
+        const d = m.canvas.getContext('2d').getImageData(...w.box).data;
+        let white = 0;
+        for (let i = 0; i < d.length; i += 4) white += Math.min(d[i], d[i + 1], d[i + 2]) > 150;
+        w.most = Math.max(w.most, white);
+      }
+    };
     this._module = m;
   }
 });
@@ -128,8 +140,9 @@ class Browser:
                                              for a in reply["params"]["args"]))
             elif reply.get("method") == "Runtime.exceptionThrown":
                 details = reply["params"]["exceptionDetails"]
-                self.console.append("error: %s" % details.get("exception", {}).get(
-                    "description", details.get("text")))
+                thrown = details.get("exception", {})
+                self.console.append("error: %s" % thrown.get("description", thrown.get(
+                    "value", details.get("text"))))
             if reply.get("id") == self.next_id:
                 if "error" in reply:
                     raise RuntimeError("%s: %s" % (method, reply["error"]))
@@ -151,6 +164,11 @@ class Browser:
             time.sleep(0.05)
         return False
 
+    def watch(self, name, box):
+        """From now on, the most white text pixels in BOX (x, y, w, h) of any present are
+        tavlo.watched.NAME.most in the page."""
+        self.eval("tavlo.watch(%r, %r)" % (name, list(box)))
+
     def open(self, url):
         self.call("Page.navigate", url=url)
 
@@ -160,6 +178,13 @@ class Browser:
                              text=True).stdout
         return [int(p) for p in out.split()]
 
+    def gpu_pid(self):
+        """The process id of the browser's GPU process, which composites and shows the pages'
+        frames (in software here)."""
+        out = subprocess.run(["pgrep", "-s", str(self.proc.pid), "-f", "type=gpu-process"],
+                             capture_output=True, text=True).stdout
+        return int(out.split()[0])
+
     def renderer_pid(self):
         """The process id of the renderer that runs the page: the busiest renderer."""
         out = subprocess.run(["pgrep", "-s", str(self.proc.pid), "-f", "type=renderer"],
@@ -167,24 +192,66 @@ class Browser:
         pids = [int(p) for p in out.split()]
         return max(pids, key=cpu_ticks)
 
-    # --- Input, in the page's CSS pixels ---
+    # --- The viewport and the page's visibility ---
 
-    def canvas_origin(self):
-        return self.eval("(r => [r.left, r.top])(canvas.getBoundingClientRect())")
+    def emulate(self, width, height, scale=1, touch=False):
+        """A viewport of WIDTH x HEIGHT CSS pixels at device scale SCALE; with TOUCH, a phone's
+        (a touch screen, no mouse). Takes effect for the next page loaded."""
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=scale, mobile=touch)
+        self.call("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5)
+
+    def set_visible(self, visible):
+        """Shows or hides the page, as minimising the browser's window does."""
+        window = self.call("Browser.getWindowForTarget")["windowId"]
+        self.call("Browser.setWindowBounds", windowId=window,
+                  bounds={"windowState": "normal" if visible else "minimized"})
+
+    # --- Input: at game pixels of the canvas however it is scaled, or at CSS pixels ---
+
+    def to_page(self, x, y):
+        """The page's CSS pixel over game pixel (x, y)."""
+        left, top, width, height = self.eval(
+            "(r => [r.left, r.top, r.width, r.height])(canvas.getBoundingClientRect())")
+        return left + (x + 0.5) * width / 640, top + (y + 0.5) * height / 480
 
     def mouse(self, kind, x, y):
         self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
                   clickCount=1 if kind != "mouseMoved" else 0)
 
     def move(self, x, y):
-        """Moves the mouse to game pixel (x, y) of a canvas shown at scale 1."""
-        ox, oy = self.canvas_origin()
-        self.mouse("mouseMoved", ox + x, oy + y)
+        """Moves the mouse to game pixel (x, y)."""
+        self.mouse("mouseMoved", *self.to_page(x, y))
 
     def click(self, x, y):
-        ox, oy = self.canvas_origin()
+        """A click at game pixel (x, y), the mouse moved there first."""
+        self.click_page(*self.to_page(x, y))
+
+    def click_page(self, x, y):
         for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
-            self.mouse(kind, ox + x, oy + y)
+            self.mouse(kind, x, y)
+
+    def touch(self, kind, points):
+        self.call("Input.dispatchTouchEvent", type=kind,
+                  touchPoints=[{"x": x, "y": y} for x, y in points])
+
+    def tap_page(self, x, y):
+        """A finger's tap at CSS pixel (x, y)."""
+        self.touch("touchStart", [(x, y)])
+        self.touch("touchEnd", [])
+
+    def tap(self, x, y):
+        """A finger's tap at game pixel (x, y)."""
+        self.tap_page(*self.to_page(x, y))
+
+    def drag(self, path):
+        """A finger put down at the first game pixel of PATH, moved through the others, and
+        lifted."""
+        points = [self.to_page(x, y) for x, y in path]
+        self.touch("touchStart", points[:1])
+        for point in points[1:]:
+            self.touch("touchMove", [point])
+        self.touch("touchEnd", [])
 
     def key(self, name):
         code = KEYS.get(name, ord(name.upper()) if len(name) == 1 else 0)
