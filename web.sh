@@ -19,7 +19,8 @@ port=${1:-8000}
 
 # Debian's emcc needs Debian's node modules (acorn) when another node comes first on PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
+# TAVLO_WERROR=ON makes every compiler warning an error, as test.sh builds it.
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTAVLO_WERROR="${TAVLO_WERROR:-OFF}" >/dev/null
 cmake --build build-web -j"$(nproc)"
 echo "The site is in build-web/site/"
 

@@ -15,7 +15,7 @@ namespace {
 void regular_rally() {
     reset_state();
     mode = MODE_NORMAL;
-    playing = 1;
+    shown = SCREEN_PLAY;
     x[0] = 212.4f;
     y[0] = 301.7f;
     x[1] = 448.9f;
@@ -29,13 +29,19 @@ void regular_rally() {
 
 void bare_frame() {
     SDL_FillRect(screen, nullptr, 0);
-    SDL_Flip(screen);
+    present();
+}
+
+// A pass of play shows its field as this.
+void field_frame() {
+    draw_field();
+    present();
 }
 
 void BM_DrawBall(benchmark::State &state) {
     regular_rally();
     for (auto _ : state)
-        draw_field();
+        field_frame();
 }
 BENCHMARK(BM_DrawBall);
 
@@ -61,7 +67,7 @@ void BM_FrameOverFloor(benchmark::State &state) {
         double t0 = thread_seconds();
         bare_frame();
         double t1 = thread_seconds();
-        draw_field();
+        field_frame();
         double t2 = thread_seconds();
         floor += t1 - t0;
         field += t2 - t1;

@@ -106,19 +106,18 @@ sed -n "$((gl0 + 1)),${gl1}p" "$E2E_TMP/game.flips" >"$E2E_TMP/play.game"
 sed -n "$((bl0 + 1)),${bl1}p" "$E2E_TMP/bare.flips" >"$E2E_TMP/play.bare"
 grep -q . "$E2E_TMP/play.game" || e2e_fail "the game presented nothing during play"
 
-# Intervals between consecutive flips in ms. A rally's end shows its message with an update and
-# stands still for a second: the intervals around it are left out and the pauses counted.
-intervals() {
-    awk '$1 == "flip" && prev == "flip" {printf "%.3f\n", ($2 - t) / 1e6}
-         {prev = $1; t = $2}' "$1"
-}
+# Intervals between consecutive presents in ms. A rally's end shows its message at once and stands
+# still for a second: those long intervals are left out of the pace and counted as points.
+STILL_MS=500
+intervals() { awk 'NR > 1 {printf "%.3f\n", ($2 - t) / 1e6} {t = $2}' "$1"; }
+pace() { intervals "$1" | awk -v still="$STILL_MS" '$1 < still'; }
 percentile() { sort -g | awk -v p="$1" '{v[NR] = $1} END {i = int(NR * p + 0.999999); print v[i < 1 ? 1 : i]}'; }
-pace_game_med=$(intervals "$E2E_TMP/play.game" | median)
-pace_game_p99=$(intervals "$E2E_TMP/play.game" | percentile 0.99)
-pace_bare_med=$(intervals "$E2E_TMP/play.bare" | median)
-pace_bare_p99=$(intervals "$E2E_TMP/play.bare" | percentile 0.99)
-points=$(grep -c '^update' "$E2E_TMP/play.game")
-game_frames=$(grep -c '^flip' "$E2E_TMP/play.game")
+pace_game_med=$(pace "$E2E_TMP/play.game" | median)
+pace_game_p99=$(pace "$E2E_TMP/play.game" | percentile 0.99)
+pace_bare_med=$(pace "$E2E_TMP/play.bare" | median)
+pace_bare_p99=$(pace "$E2E_TMP/play.bare" | percentile 0.99)
+points=$(intervals "$E2E_TMP/play.game" | awk -v still="$STILL_MS" '$1 >= still' | wc -l)
+game_frames=$(($(grep -c '^flip' "$E2E_TMP/play.game") - points))
 bare_frames=$(grep -c '^flip' "$E2E_TMP/play.bare")
 
 # The render cost, on the dummy driver, after the windows are gone.

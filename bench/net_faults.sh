@@ -86,8 +86,8 @@ figures() {
             }
             pass_at = t
         }
-        $1 == "S" && ($2 == "flip" || $2 == "update") { presents++ }
-        $1 == "C" && ($2 == "flip" || $2 == "update") { print (t - shown) / 1e6 > ages }
+        $1 == "S" && $2 == "flip" { presents++ }
+        $1 == "C" && $2 == "flip" { print (t - shown) / 1e6 > ages }
         END {
             span = (last - t0 - still) / 1e9
             if (span <= 0) { print "- - - - -"; exit }

@@ -360,82 +360,53 @@ static void FormatPrintBuffer(const char *format, va_list values) {
     PrintBuffer[sizeof PrintBuffer - 1] = 0;
 }
 
+// The one body of every Print operation: the arguments after format are formatted into
+// PrintBuffer, which the matching Put operation then draws with the arguments given.
+#define PRINT_THEN(put, ...)                                                                       \
+    do {                                                                                           \
+        va_list values;                                                                            \
+        va_start(values, format);                                                                  \
+        FormatPrintBuffer(format, values);                                                         \
+        va_end(values);                                                                            \
+        put(__VA_ARGS__, PrintBuffer);                                                             \
+    } while (0)
+
 void PrintString(SDL_Surface *surface, int x, int y, const char *format, ...) {
-    va_list values;
-    va_start(values, format);
-    FormatPrintBuffer(format, values);
-    va_end(values);
-    PutStringFont(surface, CurrentFont, x, y, PrintBuffer);
+    PRINT_THEN(PutStringFont, surface, CurrentFont, x, y);
 }
 
 void PrintStringFont(SDL_Surface *surface, Font *font, int x, int y, const char *format, ...) {
-    va_list values;
-    va_start(values, format);
-    FormatPrintBuffer(format, values);
-    va_end(values);
-    PutStringFont(surface, font, x, y, PrintBuffer);
+    PRINT_THEN(PutStringFont, surface, font, x, y);
 }
 
 void LeftPrintString(SDL_Surface *surface, int y, const char *format, ...) {
-    va_list values;
-    va_start(values, format);
-    FormatPrintBuffer(format, values);
-    va_end(values);
-    LeftPutString(surface, y, PrintBuffer);
+    PRINT_THEN(LeftPutString, surface, y);
 }
 
 void LeftPrintStringFont(SDL_Surface *surface, Font *font, int y, const char *format, ...) {
-    va_list values;
-    va_start(values, format);
-    FormatPrintBuffer(format, values);
-    va_end(values);
-    LeftPutStringFont(surface, font, y, PrintBuffer);
+    PRINT_THEN(LeftPutStringFont, surface, font, y);
 }
 
 void CenteredPrintString(SDL_Surface *surface, int y, const char *format, ...) {
-    va_list values;
-    va_start(values, format);
-    FormatPrintBuffer(format, values);
-    va_end(values);
-    CenteredPutString(surface, y, PrintBuffer);
+    PRINT_THEN(CenteredPutString, surface, y);
 }
 
 void CenteredPrintStringFont(SDL_Surface *surface, Font *font, int y, const char *format, ...) {
-    va_list values;
-    va_start(values, format);
-    FormatPrintBuffer(format, values);
-    va_end(values);
-    CenteredPutStringFont(surface, font, y, PrintBuffer);
+    PRINT_THEN(CenteredPutStringFont, surface, font, y);
 }
 
 void RightPrintString(SDL_Surface *surface, int y, const char *format, ...) {
-    va_list values;
-    va_start(values, format);
-    FormatPrintBuffer(format, values);
-    va_end(values);
-    RightPutString(surface, y, PrintBuffer);
+    PRINT_THEN(RightPutString, surface, y);
 }
 
 void RightPrintStringFont(SDL_Surface *surface, Font *font, int y, const char *format, ...) {
-    va_list values;
-    va_start(values, format);
-    FormatPrintBuffer(format, values);
-    va_end(values);
-    RightPutStringFont(surface, font, y, PrintBuffer);
+    PRINT_THEN(RightPutStringFont, surface, font, y);
 }
 
 void JustifiedPrintString(SDL_Surface *surface, int y, const char *format, ...) {
-    va_list values;
-    va_start(values, format);
-    FormatPrintBuffer(format, values);
-    va_end(values);
-    JustifiedPutString(surface, y, PrintBuffer);
+    PRINT_THEN(JustifiedPutString, surface, y);
 }
 
 void JustifiedPrintStringFont(SDL_Surface *surface, Font *font, int y, const char *format, ...) {
-    va_list values;
-    va_start(values, format);
-    FormatPrintBuffer(format, values);
-    va_end(values);
-    JustifiedPutStringFont(surface, font, y, PrintBuffer);
+    PRINT_THEN(JustifiedPutStringFont, surface, font, y);
 }

@@ -24,6 +24,8 @@ TEST_PACKAGES=(libgtest-dev libpng-dev libbenchmark-dev xvfb xauth xdotool image
     desktop-file-utils chromium python3-websocket)
 # The manual page's lint, the installed package's own test and the licence check.
 TEST_PACKAGES+=(mandoc autopkgtest licensecheck)
+# The lint of the Python and JavaScript files.
+TEST_PACKAGES+=(pyflakes3 eslint)
 # Full screen under Xvfb: the window manager that grants it.
 TEST_PACKAGES+=(openbox)
 # The data check with the generator built for 32-bit x86, run under emulation where the kernel

@@ -62,7 +62,7 @@
         }
         continue;
       }
-      for (var x = 0; x < width; x++, to += 4) {
+      for (x = 0; x < width; x++, to += 4) {
         var value = bpp === 32 ? view.getUint32(from + 4 * x, true)
                                : view.getUint16(from + 2 * x, true);
         for (var c = 0; c < 4; c++) {

@@ -2,6 +2,13 @@
 // Tavlo's replacements for entries of emscripten's SDL 1.2 library that draw, load or sound
 // otherwise than SDL does on the desktop, and the page's hooks into presenting, the cursor and
 // full screen. Linked with --js-library; each entry here replaces the library's own.
+/* global PATH_FS, _SDL_LockSurface, _SDL_FreeRW, _Mix_HaltChannel */
+/* global _tavlo_sdl_image_load, _tavlo_sdl_play_channel */
+/* global _tavlo_sdl_image_load_file, _IMG_Load_RW, _tavlo_sdl_load_wav, _tavlo_sdl_convert_surface */
+/* global _tavlo_sdl_init, _tavlo_sdl_open_audio, _tavlo_sdl_set_video_mode, Browser, Asyncify */
+// (the library's own functions, which the entries below name in their __deps)
+/* global tavloSlices, tavloStep, tavloFrame */
+// (this file's own $-entries, which emscripten makes globals of the page)
 var sdlPlayChannel = LibraryManager.library.Mix_PlayChannel;
 var sdlImageLoad = LibraryManager.library.IMG_Load_RW;
 var sdlInit = LibraryManager.library.SDL_Init;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: Zlib
 // The browser's entry point: the desktop start-up, then the main loop in one of two forms.
-// By default one pass runs per animation frame of the browser (emscripten_set_main_loop), and
-// ASYNCIFY serves only the waits inside a pass (the second after a point, the messages). With
-// ?loop=asyncify in the page's address the desktop loop runs unchanged instead, each wait
-// handing control back to the browser; bench/web_perf.sh measures the two side by side.
+// By default one pass runs per animation frame of the browser (emscripten_set_main_loop); a
+// timed screen (a point's second, a message, the farewell) lets the frames' passes go by until
+// its end. With ?loop=asyncify in the page's address the desktop loop runs unchanged instead,
+// ASYNCIFY handing control back to the browser while it rests; bench/web_perf.sh measures the
+// two side by side.
 #include <emscripten.h>
 
 #include "game.h"
@@ -40,7 +41,7 @@ static void frame_pass(void *) {
 // The page calls this when it is hidden (another tab, the phone's screen off): play and the
 // countdown pause, as they do not on the desktop.
 extern "C" EMSCRIPTEN_KEEPALIVE void tavlo_page_hidden() {
-    pause_hidden(vars);
+    pause_hidden();
 }
 
 static bool asyncify_loop_asked() {

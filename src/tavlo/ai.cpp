@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // The computer paddles: the left paddle against the player at the Regular levels, and the
 // partner and the two opponents of 2 vs 2. Nothing here runs in Kick-ups or a network match.
-#include <cmath>
-
 #include "game.h"
 
 static float limit_step(float step, int most) {
@@ -31,11 +29,28 @@ float ai(float target, int i) {
     return ai_predict(x[i], y[i], xs[i], ys[i], target);
 }
 
+// The largest step of the left paddle per tick at each Regular level. Harder has one too, but its
+// paddle steps straight to where the ball will cross instead, whatever the distance.
+static int level_speed(int level) {
+    switch (level) {
+    case MODE_EASY:
+        return 4;
+    case MODE_NORMAL:
+        return 6;
+    case MODE_HARD:
+        return 8;
+    case MODE_HARDER:
+        return 12;
+    default:
+        return 0;
+    }
+}
+
 // The left paddle follows the ball that comes its way first; the Harder paddle steps straight
 // to where that ball will cross, the others close in at their level's speed. With no ball to
 // follow the last step goes on until the bounds of the main loop stop it.
 static void regular_paddle(MainVars &m) {
-    m.ai_speed = static_cast<int>(std::trunc(2 * mode + 2.5));
+    m.ai_speed = level_speed(mode);
     for (int i = 0; i <= 1; i++) {
         int k = 1 - i;
         if (!(xs[i] < 0 && (x[i] < x[k] || xs[k] > 0))) continue;

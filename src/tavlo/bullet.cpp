@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // Bullet time: a charge slows every ball to a third until a side paddle next returns one,
-// when they all leave faster than they came in (4.4 / 3 of their speed).
+// when they all leave faster than they came in (4.4 / 3 of their speed); meanwhile the balls
+// leave a trail, which render.cpp draws.
 #include "game.h"
 
 // Bullet time changes the speeds of both balls, along and across, alike.
@@ -22,4 +23,12 @@ void bullet_end() {
         *v = *v * 4.4;
     xac = 0;
     key_repeat(1);
+}
+
+// Out of the trail's range the entry is not written: the frame then goes without a trail.
+void record_trail() {
+    trail_end = xac;
+    if (xac < 0 || xac >= TRAIL_LEN) return;
+    xa[xac] = {x[0], y[0]};
+    xb[xac] = {x[1], y[1]};
 }

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: Zlib
-// The game's one clock. Whatever reads time asks here, so a test can stop the clock, set it and
-// move it on by hand, and play the same rallies, countdowns and network waits every run.
+// The game's one clock. Everything that reads time asks here, and the main loop rests here
+// between passes, so a test can stop the clock, set it and move it on by hand, and play the same
+// rallies, countdowns, timed screens and network waits every run without waiting for real.
 #include <poll.h>
 
 #include <chrono>
 #include <climits>
+#include <thread>
 
 #include "game.h"
+
+using SteadyClock = std::chrono::steady_clock;
 
 time_t game_time() {
     if (frozen_ms >= 0) return static_cast<time_t>(frozen_ms / 1000);
@@ -16,7 +20,26 @@ time_t game_time() {
 long long game_ms() {
     if (frozen_ms >= 0) return frozen_ms;
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<milliseconds>(SteadyClock::now().time_since_epoch()).count();
+}
+
+long long game_us() {
+    if (frozen_ms >= 0) return frozen_ms * 1000;
+    using namespace std::chrono;
+    return duration_cast<microseconds>(SteadyClock::now().time_since_epoch()).count();
+}
+
+// SDL_Delay may oversleep by a millisecond or so, so it only takes the bulk of the wait; the
+// fine clock sleeps the last stretch.
+void rest_until_us(long long deadline) {
+    if (frozen_ms >= 0) {
+        const long long ms = (deadline + 999) / 1000;
+        if (ms > frozen_ms) frozen_ms = ms;
+        return;
+    }
+    const long long coarse_ms = (deadline - game_us()) / 1000 - 2;
+    if (coarse_ms > 0) SDL_Delay(static_cast<Uint32>(coarse_ms));
+    std::this_thread::sleep_until(SteadyClock::time_point(std::chrono::microseconds(deadline)));
 }
 
 int wait_readable(int fd, long long ms) {

@@ -1,11 +1,24 @@
 // SPDX-License-Identifier: Zlib
 // The simulation step: the computer paddles, then the balls' movement with every bounce and
-// exit test, then one frame. Speeds are pixels per step; positions and speeds are kept in
-// single precision while the game's constants are doubles, so every product is worked out in
-// double and stored back as a float.
+// exit test, then the bullet-time trail's entry for the step's frame; and the paddles' clamp into
+// the field, which every pass makes before the step. Speeds are pixels per step; positions and
+// speeds are kept in single precision while the game's constants are doubles, so every product
+// is worked out in double and stored back as a float.
 #include <cmath>
 
 #include "game.h"
+
+template <typename T> static void clamp(T &v, T lo, T hi) {
+    if (v < lo) v = lo;
+    if (v > hi) v = hi;
+}
+
+// Kick-ups has no left paddle, so ej[0] is left alone there.
+void clamp_positions() {
+    clamp(j, 37, 444);
+    clamp(mi, 37, 604);
+    if (mode != MODE_KICKUPS) clamp(ej[0], 40.0f, 439.0f);
+}
 
 // Along-the-paddle window of 60 pixels, lo and hi included. The bounds are worked out in
 // double: a float sum such as pad + 34 may round onto a ball that lies just outside.
@@ -101,16 +114,17 @@ static int paddle_line(float pos) {
     return static_cast<int>(std::trunc(pos));
 }
 
-void MoveBall(int i) {
+// Both balls move together, in five sub-steps.
+void MoveBalls() {
     // The increments hold for the whole tick; a hit changes the speeds for the next one.
-    xinc = xs[i] / 5;
-    yinc = ys[i] / 5;
+    xinc = xs[0] / 5;
+    yinc = ys[0] / 5;
     xinc2 = xs[1] / 5;
     yinc2 = ys[1] / 5;
     df = 1;
     while (df <= 5) {
-        x[i] += xinc;
-        y[i] += yinc;
+        x[0] += xinc;
+        y[0] += yinc;
         x[1] += xinc2;
         y[1] += yinc2;
         // A client that plays unlocked has its returns judged by net.cpp once the server has
@@ -126,11 +140,10 @@ void MoveBall(int i) {
             Bounce2(1);
         }
         // A point sets up the next rally at once, so the second check finds a fresh ball 1.
-        win_check(i);
+        win_check(0);
         if (mode != MODE_TWO_VS_TWO) win_check(1);
         df += 1;
     }
-    draw_field();
 }
 
 // Walls turn a ball but never put it back inside. Each ball is tested in its own turn of the
@@ -172,10 +185,13 @@ void simulation_step(MainVars &m) {
         if (mode == MODE_KICKUPS)
             kick_move(i);
         else if (i == 0)
-            MoveBall(0);
+            MoveBalls();
     }
-    if (mode == MODE_KICKUPS) draw_field();
-    // One trail entry per step. A bullet time can outlast the trail (a slow 2 vs 2 ball
-    // between the top and bottom paddles), so once full the last entry keeps being rewritten.
-    if (btime && xac < TRAIL_LEN - 1) xac += 1;
+    // One trail entry per step, which the step's frame shows. A bullet time can outlast the
+    // trail (a slow 2 vs 2 ball between the top and bottom paddles), so once full the last
+    // entry keeps being rewritten.
+    if (btime) {
+        record_trail();
+        if (xac < TRAIL_LEN - 1) xac += 1;
+    }
 }

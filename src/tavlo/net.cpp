@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Zlib
-// Network play: the command-line roles, the one UDP socket, quitting, and the exchange of paddle
-// and state datagrams.
+// Network play: the command-line roles, the one UDP socket, quitting, the exchange of paddle
+// and state datagrams, and the waits for the peer. No pass waits here: a wait is a screen of its
+// own, which the main loop rests through (below). Only the quitting side's stay after the main
+// loop (net_finish) waits where it stands, with the window already closed.
 //
 // The exchange adapts to the peer. Every datagram this copy sends announces it behind its text
 // (netproto.h). As long as the peer's datagrams announce nothing, the peer may be a copy of the
@@ -91,7 +93,7 @@ static bool peer_known() {
 // What this side announces behind its text: the server the number of its newest state, the
 // client the step its picture showed, the newest state moved on by the passes since.
 static void announce() {
-    const bool from_server = server == ROLE_SERVER;
+    const bool from_server = role == ROLE_SERVER;
     put_announcement(buf, sizeof buf, from_server,
                      from_server ? state_no : state_no + static_cast<uint32_t>(extrapolated));
 }
@@ -173,7 +175,7 @@ static void send_state() {
 
 // What the peer waits for after a loss either way: the server's state, the client's paddle.
 static void send_again() {
-    if (server == ROLE_SERVER)
+    if (role == ROLE_SERVER)
         send_state();
     else
         send_number(j);
@@ -186,62 +188,68 @@ static bool quit_requested() {
     return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUITMASK) > 0;
 }
 
-// How often a wait for the peer looks for a quit event: the main loop reads none meanwhile.
+// --- Waits for the peer ---
+//
+// Where the lock-step needs the peer's datagram before it can go on and the datagram has not
+// come yet, this side waits for it as a screen of its own (SCREEN_NET_WAIT): the pass stops
+// there, the picture on display stays, and the main loop rests between the wait's looks. A look
+// takes the datagram, or a quit event (the main loop reads no event meanwhile: the others stay
+// queued), sends this side's own datagram again when the answer is overdue, and gives up a peer
+// silent for net_timeout_ms instead of freezing the game. Strangers' datagrams do not move the
+// deadline, so their stream cannot keep this copy waiting for ever. The server's first wait,
+// for its client, has neither: the server may well be started long before its client.
+
+// How often a wait for the peer looks for a quit event.
 const int QUIT_LOOK_MS = 100;
 
-// The next datagram from the peer into buf; returns its length, or -1 when the player asked to
-// quit while waiting. An overdue answer makes this side send its own datagram again; a peer
-// silent for net_timeout_ms ends the game instead of freezing it. Strangers' datagrams do not
-// move the deadline, so their stream cannot keep this copy waiting for ever.
-static ssize_t receive_from_peer() {
-    const long long begun = game_ms();
-    const long long deadline = begun + net_timeout_ms;
-    const bool client = server == ROLE_CLIENT;
-    int repeats = 0;
-    long long repeat_at = begun + repeat_after_ms(client, got_state, repeats);
-    for (;;) {
-        const long long now = game_ms();
-        if (now >= deadline) peer_lost();
-        if (now >= repeat_at) {
-            send_again();
-            repeats++;
-            repeat_at = now + repeat_after_ms(client, got_state, repeats);
-        }
-        long long wait = (repeat_at < deadline ? repeat_at : deadline) - now;
-        if (wait > QUIT_LOOK_MS) wait = QUIT_LOOK_MS;
-        int n = wait_readable(s, wait);
-        if (n == -1 && errno != EINTR) diep("recvfrom()");
-        if (n <= 0 && quit_requested()) return -1;
-        if (n <= 0) continue;
-        ssize_t got = take_datagram();
-        if (got >= 0) return static_cast<ssize_t>(newest_from_peer(static_cast<size_t>(got)));
-    }
+static void begin_wait(int what) {
+    net_wait = what;
+    shown_under = shown;
+    shown = SCREEN_NET_WAIT;
 }
 
-// The client makes itself known with its first datagram, whose text nobody reads. This wait
-// has no time-out: the server may well be started long before its client. It handles no
-// input, but a player who gives up waiting can still close the window or press Ctrl+C.
-static void await_client() {
-    for (;;) {
-        pollfd ready = {s, POLLIN, 0};
-        int n = poll(&ready, 1, 200);
-        if (n == -1 && errno != EINTR) diep("recvfrom()");
-        if (n > 0) break;
-        if (quit_requested()) {
-            farewell();
-            exit(0);
-        }
+// The datagram this side waits for, if it has come already: its length goes into answer_len.
+// Otherwise the wait for it begins, with its first repeat due when an answer would be overdue.
+static bool answer_now(int what) {
+    const ssize_t got = next_waiting();
+    if (got >= 0) {
+        answer_len = static_cast<int>(newest_from_peer(static_cast<size_t>(got)));
+        return true;
     }
-    socklen_t from_len = sizeof si_other;
-    const ssize_t got =
-        recvfrom(s, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&si_other), &from_len);
-    if (got == -1) diep("recvfrom()");
-    connect_peer();
-    // Its text is not read, but what rides behind it says whether the client plays unlocked.
-    uint32_t tag = 0;
-    peer_current = read_announcement(buf, static_cast<size_t>(got), false, tag);
-    heard_ms = game_ms();
-    judged[0] = judged[1] = state_no;
+    const long long now = game_ms();
+    wait_deadline = now + net_timeout_ms;
+    wait_repeats = 0;
+    wait_repeat_at = now + repeat_after_ms(role == ROLE_CLIENT, got_state, wait_repeats);
+    begin_wait(what);
+    return false;
+}
+
+// The datagram the wait ended with, taken: its length, or -1 when a quit event ended it.
+static ssize_t take_answer() {
+    const ssize_t len = answer_len;
+    answer_len = -1;
+    return len;
+}
+
+// A look that found neither datagram nor quit event: the silent peer is given up, or this side's
+// datagram goes again when it is due.
+static void keep_waiting() {
+    const long long now = game_ms();
+    if (now >= wait_deadline) peer_lost();
+    if (now < wait_repeat_at) return;
+    send_again();
+    wait_repeats++;
+    wait_repeat_at = now + repeat_after_ms(role == ROLE_CLIENT, got_state, wait_repeats);
+}
+
+void rest_for_peer() {
+    long long wait = QUIT_LOOK_MS;
+    if (net_wait != WAIT_CLIENT) {
+        const long long due =
+            (wait_repeat_at < wait_deadline ? wait_repeat_at : wait_deadline) - game_ms();
+        if (due < wait) wait = due > 0 ? due : 0;
+    }
+    if (wait_readable(s, wait) == -1 && errno != EINTR) diep("recvfrom()");
 }
 
 // A port the player did not mean would only fail later, or reach someone else's program, so a
@@ -270,20 +278,18 @@ int role_for_args(int argc) {
 }
 
 void net_setup(int argc, char **argv, MainVars &m) {
-    server = role_for_args(argc);
-    if (server == ROLE_SERVER) {
+    role = role_for_args(argc);
+    if (role == ROLE_SERVER) {
         PORT = port_arg(argv[2]);
         start_server();
-        await_client();
-        begin_network_match(m);
-        init(j);
-    } else if (server == ROLE_CLIENT) {
+        begin_wait(WAIT_CLIENT); // the match starts when the client makes itself known
+    } else if (role == ROLE_CLIENT) {
         SRV_IP = argv[2];
         PORT = port_arg(argv[3]);
         xs[0] = 0; // no extrapolation before the first state arrives
         connect_server();
         send_number(j);
-        begin_network_match(m);
+        start_match(m, MODE_NETWORK, START_NETWORK);
     }
 }
 
@@ -317,24 +323,33 @@ static void quit_and_stay(MainVars &m) {
         }
         queued = true;
     }
-    owed = server == ROLE_CLIENT && sr == 1 && !queued && !peer_current;
+    owed = role == ROLE_CLIENT && sr == 1 && !queued && !peer_current;
     quitting = 1;
     m.done = 1;
 }
 
-void net_quit(MainVars &m) {
-    if (s < 0 || quitting) return; // Esc and q in the same pass: the marker has gone already
-    if (server == ROLE_SERVER && sr == 0 && !peer_current) {
+// The quit of a server that owed the client a receive, once the owed datagram came (answer_len),
+// or a quit event came while it was overdue: the player who quits again leaves at once.
+static void quit_owing(MainVars &m) {
+    const ssize_t len = take_answer();
+    if (len >= 0 && is_quit_marker(buf, static_cast<size_t>(len)))
+        peer_quit(m); // the client has quit too: the marker is all it needs
+    else
+        quit_and_stay(m);
+    if (quit_bye) farewell();
+}
+
+void net_quit(MainVars &m, bool bye) {
+    // Esc and q in the same pass: the marker has gone already.
+    if (s >= 0 && !quitting && role == ROLE_SERVER && sr == 0 && !peer_current) {
         // In lock-step the server owes the client a receive; taking it keeps the marker where the
-        // client expects its next state. A player who quits again while it is overdue leaves at
-        // once.
-        const ssize_t len = receive_from_peer();
-        if (len >= 0 && is_quit_marker(buf, static_cast<size_t>(len))) {
-            peer_quit(m); // the client has quit too: the marker is all it needs
-            return;
-        }
+        // client expects its next state.
+        quit_bye = bye;
+        if (answer_now(WAIT_OWED)) quit_owing(m);
+        return;
     }
-    quit_and_stay(m);
+    if (s >= 0 && !quitting) quit_and_stay(m);
+    if (bye) farewell();
 }
 
 // The quitting side's stay: the marker goes again on its own timer and for each datagram the
@@ -498,40 +513,21 @@ static void judge_returns() {
 
 // --- The exchange ---
 
-// A quit event that came while this side waited for its peer: the window's close as the main
-// loop would have taken it.
-static void quit_while_waiting(MainVars &m) {
-    quit_and_stay(m);
-    farewell();
-}
-
-// sr 0: the client's paddle comes up; sr 1: the server's state goes down. Returns whether a
+// The receiving half of the lock-step's exchange, with the peer's datagram (answer_len bytes in
+// buf): the client's paddle on the server, the server's state on the client. Returns whether a
 // new state came in.
-static bool exchange(MainVars &m) {
+static bool take_received(MainVars &m) {
+    const size_t len = static_cast<size_t>(take_answer());
     bool new_state = false;
-    if (server == ROLE_SERVER && sr == 0) {
-        const ssize_t len = receive_from_peer();
-        if (len < 0) {
-            quit_while_waiting(m);
-            return false;
-        }
-        if (read_paddle(buf, static_cast<size_t>(len), ej[0]))
+    if (role == ROLE_SERVER) {
+        if (read_paddle(buf, len, ej[0]))
             peer_quit(m);
         else
-            note_paddle(static_cast<size_t>(len));
-    } else if (server == ROLE_SERVER) {
-        send_state();
-    } else if (sr == 0) {
-        send_number(j);
+            note_paddle(len);
     } else {
-        const ssize_t len = receive_from_peer();
-        if (len < 0) {
-            quit_while_waiting(m);
-            return false;
-        }
-        new_state = take_state_text(m, static_cast<size_t>(len));
+        new_state = take_state_text(m, len);
         uint32_t n = 0;
-        if (new_state && read_announcement(buf, static_cast<size_t>(len), true, n)) {
+        if (new_state && read_announcement(buf, len, true, n)) {
             peer_current = 1;
             state_no = n;
             extrapolated = 0;
@@ -540,6 +536,20 @@ static bool exchange(MainVars &m) {
     }
     sr = !sr;
     return new_state;
+}
+
+// sr 0: the client's paddle comes up; sr 1: the server's state goes down. Returns whether a
+// new state came in. A datagram still to come begins the wait for it instead, and the step goes
+// on once it is over.
+static bool exchange(MainVars &m) {
+    const bool receives = (role == ROLE_SERVER) == (sr == 0);
+    if (receives) return answer_now(WAIT_STEP) && take_received(m);
+    if (role == ROLE_SERVER)
+        send_state();
+    else
+        send_number(j);
+    sr = !sr;
+    return false;
 }
 
 // Between states the client moves the balls on so that they do not stand still; a zero x speed
@@ -553,8 +563,8 @@ static void extrapolate() {
 
 // The field is this side's picture only while its play runs: its own pause screen or countdown
 // stays up alone, instead of alternating with the field on every pass.
-static void show_field(const MainVars &m) {
-    if (m.running) draw_field();
+static bool field_shown() {
+    return shown == SCREEN_PLAY;
 }
 
 // A datagram without the announcement: the peer may be a copy that knows only the lock-step,
@@ -563,7 +573,7 @@ static void show_field(const MainVars &m) {
 // state and owes its paddle.
 static void lock_step_again() {
     peer_current = 0;
-    sr = server == ROLE_SERVER ? 1 : 0;
+    sr = role == ROLE_SERVER ? 1 : 0;
     timern = timern2;
 }
 
@@ -572,8 +582,16 @@ static void check_silence() {
     if (game_ms() - heard_ms >= net_timeout_ms) peer_lost();
 }
 
+// The state for the step this pass simulates, and the record its sub-steps go into.
+static void send_step_state() {
+    send_state();
+    steps_seen[state_no % RETURN_HISTORY] =
+        StepRecord{state_no, scorep + scoree, 0, {}, {}, {}, {}};
+}
+
 // One pass of the server in unlocked play: every paddle that came, the judgement of the
-// client's side, then the state (numbered) for the step this pass simulates.
+// client's side, then the state (numbered) for the step this pass simulates. Its picture is the
+// simulation's frame or the screen of the pass.
 static void server_unlocked(MainVars &m) {
     for (ssize_t got; (got = next_waiting()) >= 0;) {
         const size_t len = static_cast<size_t>(got);
@@ -590,9 +608,11 @@ static void server_unlocked(MainVars &m) {
     }
     check_silence();
     judge_returns();
-    send_state();
-    steps_seen[state_no % RETURN_HISTORY] =
-        StepRecord{state_no, scorep + scoree, 0, {}, {}, {}, {}};
+    if (timed_screen()) {
+        state_due = 1; // the point stands still first, as every point does
+        return;
+    }
+    send_step_state();
 }
 
 // One pass of the client in unlocked play: its paddle goes up with the step its picture showed,
@@ -601,7 +621,7 @@ static void server_unlocked(MainVars &m) {
 // for a message) rather than losing datagrams.
 const int EXTRAPOLATE_PASSES = 6;
 
-static void client_unlocked(MainVars &m) {
+static bool client_unlocked(MainVars &m) {
     send_number(j);
     bool new_state = false;
     for (ssize_t got; (got = next_waiting()) >= 0;) {
@@ -615,8 +635,7 @@ static void client_unlocked(MainVars &m) {
         if (!take_state_text(m, len)) break; // the server's marker: the pass runs on as usual
         if (!announced) {
             lock_step_again();
-            show_field(m);
-            return;
+            return field_shown();
         }
         state_no = n;
         state_dropped = 0;
@@ -628,34 +647,89 @@ static void client_unlocked(MainVars &m) {
         extrapolate();
         extrapolated++;
     }
-    show_field(m);
+    return field_shown();
 }
 
-void network_step(MainVars &m, bool simulates) {
-    if (s < 0 || quitting) return;
+bool network_step(MainVars &m, bool simulates) {
+    if (s < 0 || quitting) return false;
+    if (state_due) {
+        state_due = 0;
+        send_step_state();
+        return false;
+    }
     if (peer_current) {
-        if (server == ROLE_SERVER)
-            server_unlocked(m);
-        else
-            client_unlocked(m);
-        return;
+        if (role == ROLE_CLIENT) return client_unlocked(m);
+        server_unlocked(m);
+        return false;
     }
     const int tick = timern2;
-    const bool stepped = tick != timern;
+    // A wait that this pass stood in ended with the peer's datagram: the step goes on with it.
+    bool stepped = answer_len >= 0;
     bool new_state = false;
     if (stepped) {
+        new_state = take_received(m);
+    } else if (tick != timern) {
         // However many ticks have passed, one step: the lock-step never makes ticks up.
         timern = tick;
+        stepped = true;
         new_state = exchange(m);
-        if (quitting) return; // the farewell is on the screen
+        if (shown == SCREEN_NET_WAIT) return false;
     }
-    // A pass that runs the simulation draws and presents its own frame.
-    if (server == ROLE_SERVER) {
-        if (!simulates) show_field(m);
-    } else if (!new_state && xs[0] != 0) {
+    // A pass that runs the simulation shows its own frame.
+    if (role == ROLE_SERVER) return !simulates && field_shown();
+    if (!new_state && xs[0] != 0) {
         extrapolate();
-        show_field(m);
-    } else if (stepped) {
-        show_field(m);
+        return field_shown();
     }
+    return stepped && field_shown();
+}
+
+// --- The end of a wait ---
+
+// A quit event that came while this side waited for its peer: the window's close as the main
+// loop would have taken it.
+static void quit_while_waiting(MainVars &m) {
+    quit_and_stay(m);
+    farewell();
+}
+
+// A look of the server's first wait: the client's datagram starts the match, whose first
+// exchange step comes with the next tick; a quit event ends the game with the farewell. The
+// datagram's text is not read, but what rides behind it says whether the client plays unlocked.
+static bool client_came(MainVars &m) {
+    if (!datagram_waiting()) {
+        if (!quit_requested()) return false;
+        shown = shown_under;
+        farewell();
+        return true;
+    }
+    shown = shown_under;
+    socklen_t from_len = sizeof si_other;
+    const ssize_t got =
+        recvfrom(s, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&si_other), &from_len);
+    if (got == -1) diep("recvfrom()");
+    connect_peer();
+    uint32_t tag = 0;
+    peer_current = read_announcement(buf, static_cast<size_t>(got), false, tag);
+    heard_ms = game_ms();
+    judged[0] = judged[1] = state_no;
+    start_match(m, MODE_NETWORK, START_NETWORK);
+    timern = timern2;
+    return true;
+}
+
+bool peer_wait_over(MainVars &m) {
+    if (net_wait == WAIT_CLIENT) return client_came(m);
+    const ssize_t got = next_waiting();
+    if (got < 0 && !quit_requested()) {
+        keep_waiting();
+        return false;
+    }
+    shown = shown_under;
+    answer_len = got < 0 ? -1 : static_cast<int>(newest_from_peer(static_cast<size_t>(got)));
+    if (net_wait == WAIT_OWED)
+        quit_owing(m);
+    else if (got < 0)
+        quit_while_waiting(m);
+    return true;
 }

@@ -15,8 +15,15 @@ void net_setup(int argc, char **, MainVars &) {
     exit(1);
 }
 
-// No role can be taken, so a network match never runs and there is nothing to end.
-void net_quit(MainVars &) {}
-void network_step(MainVars &, bool) {}
+// No role can be taken, so a network match never runs, nothing waits for a peer and there is
+// nothing to end.
+void net_quit(MainVars &, bool) {}
+bool network_step(MainVars &, bool) {
+    return false;
+}
+bool peer_wait_over(MainVars &) {
+    return true;
+}
+void rest_for_peer() {}
 void net_finish() {}
 void net_last_marker() {}

@@ -6,7 +6,7 @@
 #include "game.h"
 
 bool client_judged_late() {
-    return mode == MODE_NETWORK && server == ROLE_SERVER && peer_current && s >= 0;
+    return mode == MODE_NETWORK && role == ROLE_SERVER && peer_current && s >= 0;
 }
 
 // The simulation step of this pass follows the state numbered state_no.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Zlib
-// Platform services every concern uses: the sound effects, the keyboard repeat, the pointer warp
-// and the two timer callbacks. This file calls no other file of the game.
+// Platform services every concern uses: the one present of a pass, the sound effects, the
+// keyboard repeat, the pointer warp and the two timer callbacks. This file calls no other file
+// of the game.
 #include "game.h"
 
 #ifndef __EMSCRIPTEN__
@@ -68,6 +69,11 @@ void play_sound(Mix_Chunk *chunk) {
 }
 #endif
 
+// The tests, the benchmarks' trace and the browser's page all watch this one call.
+void present() {
+    SDL_Flip(screen);
+}
+
 #ifdef __EMSCRIPTEN__
 // The page shows the game scaled, but a browser moves no pointer for a page.
 void warp_mouse(int px, int py) {
@@ -132,7 +138,7 @@ Uint32 callback(Uint32 interval, void *) {
     return interval;
 }
 
-Uint32 callback2(Uint32, void *) {
-    spress = 1;
+Uint32 rearm_toggles(Uint32, void *) {
+    toggles_armed = 1;
     return 0;
 }

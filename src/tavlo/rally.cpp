@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // Rally set-up and scoring: placing the balls for a new rally, noticing a ball that has left
-// the field, and scoring it.
+// the field, and scoring it. The point's result then stands on the screen for a second
+// (screens.cpp); a new rally leaves the screen as it is.
 #include <cmath>
 #include <cstdlib>
 
@@ -43,7 +44,6 @@ void init(int pj) {
         x[0] = 315;
         y[0] = 236;
     }
-    playing = 1;
     if (mode == MODE_NETWORK) {
         xs[0] = 13;
         xs[1] = -13;
@@ -93,19 +93,24 @@ void win_check(int i) {
 
 void win(int flag) {
     df = 6; // the tick's movement stops after the sub-step in progress
+    const char *result;
+    int px;
     if (mode == MODE_KICKUPS) {
         play_sound(lose_snd);
-        PutString(screen, 160, 196, "Don't Let It Fall!");
+        result = "Don't Let It Fall!";
+        px = 160;
     } else if (flag) {
         scorep += 1;
         play_sound(win_snd);
-        PutString(screen, 195, 196, "Player Wins!");
+        result = "Player Wins!";
+        px = 195;
         btc = 0;
         btime = 0;
     } else {
         scoree += 1;
         play_sound(lose_snd);
-        PutString(screen, 235, 196, "AI Wins!");
+        result = "AI Wins!";
+        px = 235;
         btc += 1;
         btime = 0;
     }
@@ -114,10 +119,9 @@ void win(int flag) {
         btc = 0;
         if (bav <= 3) bav += 1;
     }
-    SDL_UpdateRect(screen, 0, 0, 0, 0);
-    // st still holds the start of the rally just played, so it seeds the next one.
+    // st still holds the start of the rally just played, so it seeds the next one; the
+    // stand-still's end starts the new rally's clock.
     init(j);
     xac = 0;
-    SDL_Delay(rally_pause_ms);
-    st = game_time();
+    stand_still(result, px);
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Zlib
-// The play field: one whole frame drawn from the game state and shown, every simulation step.
+// The play field: one whole frame drawn from the game state, which it only reads. The pass
+// presents it (platform.cpp).
 #include <cmath>
 #include <cstdio>
 
@@ -27,21 +28,18 @@ static void put_number(SDL_Surface *surface, int px, int value) {
     PutStringFont(surface, Font3, px, 20, text);
 }
 
-// Records the balls' positions at xac, then marks every third entry up to it with a ring.
-// The simulation keeps xac inside the trail; should it ever stray, the frame goes without
-// a trail rather than touch memory beyond it.
+// A ring marks every third entry of the trail up to the newest. The simulation keeps the trail's
+// index inside it; should it ever stray, the frame goes without a trail rather than read memory
+// beyond it.
 static void draw_trail() {
-    if (xac < 0 || xac >= TRAIL_LEN) return;
-    xa[xac] = {x[0], y[0]};
-    xb[xac] = {x[1], y[1]};
-    for (int i = 0; i <= xac; i += 3) {
+    if (trail_end < 0 || trail_end >= TRAIL_LEN) return;
+    for (int i = 0; i <= trail_end; i += 3) {
         DrawIMG(ring, pixel_pos(xa[i].x), pixel_pos(xa[i].y - 6));
         if (mode != MODE_TWO_VS_TWO) DrawIMG(ring, pixel_pos(xb[i].x), pixel_pos(xb[i].y - 6));
     }
 }
 
-// Everything of a frame but its present.
-static void draw_frame(SDL_Surface *surface, int player_top, int opponent_top) {
+void DrawBall(SDL_Surface *surface, int player_top, int opponent_top) {
     SDL_FillRect(surface, nullptr, 0);
     DrawIMG(back, 0, 0);
     DrawIMG(back3, 0, 0);
@@ -65,10 +63,10 @@ static void draw_frame(SDL_Surface *surface, int player_top, int opponent_top) {
     // The server stands on the right on both screens, so the client sees its own paddle on
     // the left and the server's one pixel further right than the server sees it.
     if (mode != MODE_KICKUPS) {
-        if (mode != MODE_NETWORK || server == ROLE_SERVER) {
+        if (mode != MODE_NETWORK || role == ROLE_SERVER) {
             DrawIMG(paddle, 609, player_top);
             DrawIMG(paddle2, 20, opponent_top);
-        } else if (server == ROLE_CLIENT) {
+        } else if (role == ROLE_CLIENT) {
             DrawIMG(paddle, 610, opponent_top);
             DrawIMG(paddle2, 20, player_top);
         }
@@ -86,19 +84,10 @@ static void draw_frame(SDL_Surface *surface, int player_top, int opponent_top) {
     }
 }
 
-void DrawBall(SDL_Surface *surface, int player_top, int opponent_top) {
-    draw_frame(surface, player_top, opponent_top);
-    SDL_Flip(surface);
-}
-
 static int opponent_top() {
     return pixel_pos(ej[0] - 25.0);
 }
 
 void draw_field() {
     DrawBall(screen, j - 25, opponent_top());
-}
-
-void compose_field() {
-    draw_frame(screen, j - 25, opponent_top());
 }

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: Zlib
-// Menus and the screens between matches: the mode and level menus, the pause screen, the
-// countdown before play and the farewell screen. They draw, and the menus lead to the changes
-// of match state in match.cpp.
+// What the game shows, drawn: the mode and level menus, the countdown over the field, the pause
+// screen and the timed screens (a point's result, a message, the farewell); and the menus' hover
+// and selection. A wait for the network peer draws nothing: the picture on display stays. The
+// changes of match state that the menus lead to are match.cpp's, the timed screens' start
+// timed.cpp's and their end loop.cpp's.
 
 #include "game.h"
 
-// Both menus share the entry positions and hover boxes; level_menu picks the texts.
+// Both menus share the entry positions and hover boxes; the screen picks the texts.
 static const char *const MENU_TITLES[2] = {"Choose A Mode:", "Choose A Level:"};
 static const char *const MENU_ENTRIES[2][4] = {
     {"Regular.", "Kickups.", "2 vs 2.", "Exit."},
@@ -25,54 +27,61 @@ int hover_entry(int mx, int my) {
     return 0;
 }
 
+bool in_menu() {
+    return shown == SCREEN_MODE_MENU || shown == SCREEN_LEVEL_MENU;
+}
+
+bool match_set_up() {
+    return shown == SCREEN_COUNTDOWN || shown == SCREEN_PLAY || shown == SCREEN_PAUSE;
+}
+
 static void clear_screen() {
     SDL_FillRect(screen, nullptr, 0);
 }
 
 void draw_menu(const MainVars &m) {
-    const int menu = m.level_menu ? 1 : 0;
+    const int menu = shown == SCREEN_LEVEL_MENU ? 1 : 0;
     clear_screen();
     PutStringFont(screen, Font3, 50, 50, VERSION);
     PutStringFont(screen, Font3, 130, 130, MENU_TITLES[menu]);
     for (int entry = 1; entry <= 4; entry++)
         PutStringFont(screen, entry == m.choice ? Font4 : Font3, 200, entry_top(entry),
                       MENU_ENTRIES[menu][entry - 1]);
-    SDL_Flip(screen);
 }
 
-// Uses the mouse x before the clamps and j as the mouse reading left it. Resting on the
+// Uses the mouse x before the clamps. The height is the paddle's, which the pointer's last
+// vertical move set, or the arrow keys' last step in the match just left. Resting on the
 // highlighted entry plays nothing; leaving every box keeps the highlight.
 void menu_hover(MainVars &m) {
-    const int entry = hover_entry(m.mouse_x, j);
-    if (entry && entry != m.choice && !playing && !m.running) {
+    const int paddle_height = j;
+    const int entry = hover_entry(m.mouse_x, paddle_height);
+    if (entry && entry != m.choice && in_menu()) {
         play_sound(menu_snd);
         m.choice = entry;
     }
 }
 
-// Space, Return, keypad Enter and every mouse button. Nothing happens on the pause screen,
-// during the countdown or once a match is set up.
+// Space, Return, keypad Enter and every mouse button: only the menus take them.
 void select_action(MainVars &m) {
-    if (ppause || count || m.running || playing) return;
-    if (m.level_menu) {
-        start_match(m, LEVEL_MODES[m.choice - 1]);
+    if (shown == SCREEN_LEVEL_MENU) {
+        start_match(m, LEVEL_MODES[m.choice - 1], START_MENU);
         return;
     }
+    if (shown != SCREEN_MODE_MENU) return;
     switch (m.choice) {
     case 1:
-        m.level_menu = 1;
+        shown = SCREEN_LEVEL_MENU;
         key_repeat(0);
         play_sound(click_snd);
         break;
     case 2:
-        start_match(m, MODE_KICKUPS);
+        start_match(m, MODE_KICKUPS, START_MENU);
         break;
     case 3:
-        start_match(m, MODE_TWO_VS_TWO);
+        start_match(m, MODE_TWO_VS_TWO, START_MENU);
         break;
     case 4:
         farewell();
-        m.done = 1;
         break;
     }
 }
@@ -81,23 +90,22 @@ void draw_pause() {
     clear_screen();
     PutString(screen, 50, 50, VERSION);
     PutStringFont(screen, Font4, 200, 200, "Paused.");
-    SDL_Flip(screen);
 }
 
 // The field shows without a number while the countdown's clock still reads stc, then "3..",
-// "2.." and "1.." for a full second each (tick_countdown reads the clock). The field and its
-// number are presented together: a present of the field alone in between would make the number
-// flicker.
+// "2.." and "1.." for a full second each (tick_countdown reads the clock).
 void draw_countdown_screen() {
     static const char *const NUMBERS[3] = {"3..", "2..", "1.."};
-    compose_field();
+    draw_field();
     if (timerc >= 1 && timerc <= 3) PutStringFont(screen, Font3, 302, 196, NUMBERS[timerc - 1]);
-    SDL_UpdateRect(screen, 0, 0, 0, 0);
 }
 
-void farewell() {
-    clear_screen();
-    PutString(screen, 310, 230, "BYE");
-    SDL_Flip(screen);
-    SDL_Delay(500);
+// A point and a message go over whatever the screen holds: the picture last shown.
+void draw_timed_screen() {
+    if (shown == SCREEN_FAREWELL) {
+        clear_screen();
+        PutString(screen, 310, 230, "BYE");
+    } else {
+        PutString(screen, overlay_x, overlay_y, overlay);
+    }
 }

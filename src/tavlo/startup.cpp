@@ -167,7 +167,7 @@ void startup(int argc, char **argv, MainVars &m) {
     // A new video surface holds whatever its memory held; the first present, which a waiting
     // server shows until its client comes, must be black.
     SDL_FillRect(screen, nullptr, 0);
-    SDL_Flip(screen);
+    present();
 
     net_setup(argc, argv, m);
 

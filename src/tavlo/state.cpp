@@ -7,13 +7,20 @@
 #include "game.h"
 
 int sound;
-std::atomic<int> spress;
+std::atomic<int> toggles_armed;
 int full;
 int mode;
-int playing;
-int count;
-int ppause;
 char VERSION[20] = "Tavlo v0.6";
+
+int shown;
+int shown_under;
+int paused_from;
+long long shown_until;
+int resume_at;
+const char *overlay;
+int overlay_x;
+int overlay_y;
+int message_end;
 
 int scorep;
 int scoree;
@@ -22,6 +29,7 @@ int btime;
 int bav;
 int btc;
 int xac;
+int trail_end;
 int l;
 
 time_t st;
@@ -84,7 +92,7 @@ float yinc;
 float xinc2;
 float yinc2;
 
-int server;
+int role;
 int PORT;
 const char *SRV_IP;
 int s;
@@ -102,6 +110,13 @@ uint32_t state_no;
 int state_dropped;
 int extrapolated;
 long long heard_ms;
+int state_due;
+int net_wait;
+long long wait_deadline;
+long long wait_repeat_at;
+int wait_repeats;
+int answer_len;
+int quit_bye;
 StepRecord steps_seen[RETURN_HISTORY];
 TaggedPaddle client_paddles[RETURN_HISTORY];
 uint32_t newest_tag;
@@ -109,17 +124,23 @@ int tag_heard;
 uint32_t judged[2];
 
 int pacing;
-int rally_pause_ms;
 long long frozen_ms;
 
 void set_starting_values() {
     sound = 1;
-    spress = 1;
+    toggles_armed = 1;
     full = 0;
     mode = 0;
-    playing = 0;
-    count = 0;
-    ppause = 0;
+
+    shown = SCREEN_MODE_MENU;
+    shown_under = SCREEN_MODE_MENU;
+    paused_from = SCREEN_PLAY;
+    shown_until = 0;
+    resume_at = FROM_START;
+    overlay = "";
+    overlay_x = 0;
+    overlay_y = 0;
+    message_end = END_TOGGLE;
 
     scorep = 0;
     scoree = 0;
@@ -128,6 +149,7 @@ void set_starting_values() {
     bav = 0;
     btc = 0;
     xac = 0;
+    trail_end = 0;
     l = 0;
 
     st = 0;
@@ -157,7 +179,7 @@ void set_starting_values() {
     xinc2 = 0;
     yinc2 = 0;
 
-    server = ROLE_NONE;
+    role = ROLE_NONE;
     PORT = 0;
     SRV_IP = nullptr;
     s = 0;
@@ -175,6 +197,13 @@ void set_starting_values() {
     state_dropped = 0;
     extrapolated = 0;
     heard_ms = 0;
+    state_due = 0;
+    net_wait = WAIT_STEP;
+    wait_deadline = 0;
+    wait_repeat_at = 0;
+    wait_repeats = 0;
+    answer_len = -1;
+    quit_bye = 0;
     for (StepRecord &r : steps_seen)
         r = StepRecord{};
     for (TaggedPaddle &p : client_paddles)
@@ -184,6 +213,5 @@ void set_starting_values() {
     judged[0] = judged[1] = 0;
 
     pacing = 1;
-    rally_pause_ms = 1000;
     frozen_ms = -1;
 }

@@ -28,18 +28,55 @@ enum {
     MODE_NETWORK = 10,
 };
 
-// Network roles (server).
+// Network roles (role).
 enum { ROLE_NONE = 0, ROLE_SERVER = 1, ROLE_CLIENT = 2 };
 
+// What the game shows (shown). The first five are where the player is. The timed ones stand over
+// the picture until shown_until on the game's clock, handle no input meanwhile (events stay
+// queued) and then give way to the screen under them; the pass they stopped goes on from there.
+// The network wait stands the same way until the peer's datagram comes.
+enum Screen {
+    SCREEN_MODE_MENU,
+    SCREEN_LEVEL_MENU,
+    SCREEN_COUNTDOWN, // the field with "3..", "2..", "1.." before play
+    SCREEN_PLAY,      // play running, a network match included
+    SCREEN_PAUSE,
+    SCREEN_POINT,    // timed: a rally's result over its last frame, 1 s
+    SCREEN_MESSAGE,  // timed: a toggle's or the restart's message over the picture
+    SCREEN_FAREWELL, // timed: "BYE" for 500 ms, then the game ends
+    SCREEN_NET_WAIT, // a wait for the network peer (net_wait): the picture stays, only a quit
+                     // event is looked for
+};
+
+// Where the pass that a timed screen or a network wait stopped goes on (resume_at): from its
+// start, with the events still queued, with the rest of the network step, with the frame of the
+// step that scored, or nowhere, when the game has ended meanwhile.
+enum { FROM_START, FROM_EVENTS, FROM_NETWORK, FROM_DRAW, FROM_NOWHERE };
+
+// What a network wait waits for (net_wait): the server's first datagram from its client, the
+// datagram the lock-step's receive expects, or the one a server that quits owes a receive for.
+enum { WAIT_CLIENT, WAIT_STEP, WAIT_OWED };
+
+// What a message's end does (message_end).
+enum { END_TOGGLE, END_FULL_SCREEN, END_RESTART };
+
 // --- Configuration, flags and menu state ---
-extern int sound;               // sound effects are on
-extern std::atomic<int> spress; // toggle keys s and f armed; set again by the re-arm timer thread
-extern int full;                // the window is in full screen
-extern int mode;                // mode number (enum above)
-extern int playing;             // a match is set up
-extern int count;               // the countdown before play is under way
-extern int ppause;              // play is paused
-extern char VERSION[20];        // "Tavlo v0.6": caption and title line
+extern int sound;                      // sound effects are on
+extern std::atomic<int> toggles_armed; // keys s and f armed; the re-arm timer thread sets it again
+extern int full;                       // the window is in full screen
+extern int mode;                       // mode number (enum above)
+extern char VERSION[20];               // "Tavlo v0.6": caption and title line
+
+// --- Screens ---
+extern int shown;             // the screen on display (enum Screen)
+extern int shown_under;       // the screen a timed screen gives way to
+extern int paused_from;       // what p resumes: play, or a countdown a hidden page paused
+extern long long shown_until; // when a timed screen ends, in game_ms
+extern int resume_at;         // where the stopped pass goes on (enum above)
+extern const char *overlay;   // the text a point or a message draws over the picture
+extern int overlay_x;         // its top-left corner
+extern int overlay_y;
+extern int message_end; // what the end of a message does (enum above)
 
 // --- Scores and counters ---
 extern int scorep;  // the player's points (the server's in a network match)
@@ -49,12 +86,14 @@ extern int btime;   // bullet time is active
 extern int bav;     // bullet-time charges available, 0 to 4
 extern int btc;     // opponent points in a row toward the next charge
 extern int xac;     // index of the next bullet-time trail entry, 0 to TRAIL_LEN - 1
-extern int l;       // last ball index the ball loop handles: 0 in 2 vs 2, else 1
+extern int
+    trail_end; // the newest entry recorded, which the frame's rings reach: xac, or one before
+extern int l;  // last ball index the ball loop handles: 0 in 2 vs 2, else 1
 
 // --- Clocks (whole seconds since the epoch, except the ticks) ---
 extern time_t st;                // start of the current match or rally; seeds each rally
 extern time_t stc;               // start of the countdown
-extern time_t nowc;              // the time the countdown screen read last
+extern time_t nowc;              // the time the countdown's clock read last
 extern int timerc;               // whole seconds since stc
 extern std::atomic<int> timern2; // 10 ms ticks since the tick timer started (timer thread)
 extern int timern;               // the last tick the network step handled
@@ -122,7 +161,7 @@ extern float xinc2; // x sub-step of ball 1
 extern float yinc2; // y sub-step of ball 1
 
 // --- Network ---
-extern int server;           // network role (enum above)
+extern int role;             // network role (enum above)
 extern int PORT;             // UDP port the server binds and the client sends to
 extern const char *SRV_IP;   // the server's dotted IPv4 address (client)
 extern int s;                // the UDP socket
@@ -140,6 +179,14 @@ extern uint32_t state_no;    // server: number of the newest state sent; client:
 extern int state_dropped;    // client: the last state that came was dropped as old news
 extern int extrapolated;     // client: passes the balls were moved on since the newest state
 extern long long heard_ms;   // game_ms() of the newest datagram from the peer (unlocked play)
+extern int state_due;        // server, unlocked: a point judged in the exchange stands still before
+                             // the pass's state goes out
+extern int net_wait;         // what the network wait waits for (enum above)
+extern long long wait_deadline;  // game_ms() at which the wait gives the silent peer up
+extern long long wait_repeat_at; // game_ms() at which the wait sends this side's datagram again
+extern int wait_repeats;         // this side's datagrams sent again in this wait
+extern int answer_len;           // the waited-for datagram in buf, its length; -1: none waits
+extern int quit_bye; // the owed datagram's wait began with a quit event: the farewell follows it
 
 // --- The server's memory for judging the client's returns (unlocked play) ---
 const int RETURN_HISTORY = 64; // steps and paddles remembered, beyond the longest look back
@@ -165,9 +212,7 @@ extern uint32_t judged[2];  // each ball's steps up to this one are judged
 // --- Variables of the main function, owned by main and passed by reference ---
 struct MainVars {
     int done = 0;       // quitting: the loop ends after this pass
-    int running = 0;    // play is running: countdown over and not paused
     int choice = 1;     // highlighted menu entry, 1 to 4
-    int level_menu = 0; // the level menu is shown instead of the mode menu
     int bt_div = 3;     // bullet-time slow-down divisor
     int ai_speed = 0;   // largest step of the Regular opponent per tick: 4, 6, 8
     int team_speed = 7; // largest step of the 2 vs 2 paddles per tick
@@ -176,5 +221,4 @@ struct MainVars {
 
 // --- Pacing and test switches ---
 extern int pacing;          // 1: each main-loop pass lasts at least 1/60 s (tests turn it off)
-extern int rally_pause_ms;  // the stand-still after each rally, 1000 ms (the unit tests use 0)
 extern long long frozen_ms; // -1: the clock runs; else it stands here, ms since the epoch (tests)

@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -107,12 +106,14 @@ bool bound(int port) {
     return false;
 }
 
-std::thread announce_when_bound(const Peer &client, int port, const std::string &behind) {
-    return std::thread([&client, port, behind] {
-        for (int i = 0; i < 500 && !bound(port); i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        send_text(client, loopback(port), "0", behind);
-    });
+bool wait_out(MainVars &m) {
+    bool waited = false;
+    for (int look = 0; look < MAX_LOOKS && shown == SCREEN_NET_WAIT; look++) {
+        waited = true;
+        rest_for_peer();
+        peer_wait_over(m);
+    }
+    return waited;
 }
 
 sockaddr_in start_client(MainVars &m, const Peer &srv, const std::string &port_text) {
@@ -130,8 +131,9 @@ void start_server_for(MainVars &m, const Peer &cli, const std::string &behind) {
     int port = free_port();
     std::string port_text = std::to_string(port);
     const char *argv[] = {"tavlo", "host", port_text.c_str(), nullptr};
-    std::thread announce = announce_when_bound(cli, port, behind);
     net_setup(3, const_cast<char **>(argv), m);
-    announce.join();
+    EXPECT_EQ(shown, SCREEN_NET_WAIT);
+    send_text(cli, loopback(port), "0", behind);
+    EXPECT_TRUE(wait_out(m));
     EXPECT_EQ(PORT, port);
 }

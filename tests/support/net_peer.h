@@ -7,7 +7,6 @@
 #include <sys/types.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game.h"
@@ -59,13 +58,15 @@ bool more_queued(const Peer &p);
 
 // Whether some socket is bound to the wildcard address at this port, as the server binds.
 bool bound(int port);
-// Sends the client's first datagram ("0", with behind as in send_text) as soon as the server
-// has bound its port, so that the server's untimed first wait always ends. Gives up after 5 s.
-std::thread announce_when_bound(const Peer &client, int port, const std::string &behind = "");
+// The main loop's rests and the looks of a wait for the peer, as the passes during the wait make
+// them, until the wait is over, MAX_LOOKS at most (100 s on a running clock, a tenth of a second
+// a rest); returns whether there was one.
+const int MAX_LOOKS = 1000;
+bool wait_out(MainVars &m);
 
 // This process as the client of the test's peer srv, the port given as text; checks the first
 // datagram and returns the client's address.
 sockaddr_in start_client(MainVars &m, const Peer &srv, const std::string &port_text);
-// This process as a server for the test's peer cli, on a free port; behind rides with the
-// peer's first datagram.
+// This process as a server for the test's peer cli, on a free port, which waits for cli's first
+// datagram ("0", with behind as in send_text) and starts the match with it.
 void start_server_for(MainVars &m, const Peer &cli, const std::string &behind = "");

@@ -21,7 +21,6 @@ void boot_game() {
 void reset_state() {
     set_starting_values();
     pacing = 0;
-    rally_pause_ms = 0;
     frozen_ms = TEST_CLOCK_MS;
     keep_presents = false;
     presents.clear();
@@ -45,10 +44,10 @@ Rgb screen_pixel(int px, int py) {
     return surface_pixel(screen, px, py);
 }
 
-void show_window(bool shown) {
+void show_window(bool visible) {
     using WindowCall = void (*)(void *window);
     const auto call =
-        reinterpret_cast<WindowCall>(sdl2_entry(shown ? "SDL_ShowWindow" : "SDL_HideWindow"));
+        reinterpret_cast<WindowCall>(sdl2_entry(visible ? "SDL_ShowWindow" : "SDL_HideWindow"));
     ASSERT_NE(call, nullptr) << "SDL 1.2 is not sdl12-compat over SDL 2";
     call(sdl2_window());
     SDL_PumpEvents();
@@ -93,38 +92,19 @@ std::vector<Uint32> screen_pixels() {
 }
 
 // The game's presents land here first (this definition takes the place of SDL's in every test
-// program). What a test checks is the screen surface, which a present does not change, so the
-// present goes on to SDL's own only while a test keeps the presents; the rest of the time it
-// would cost most of a long test's time for a window nobody looks at. SDL_Flip may present
-// through SDL_UpdateRect; a present inside another counts once.
+// program): the game presents only through SDL_Flip, once a pass. What a test checks is the
+// screen surface, which a present does not change, so the present goes on to SDL's own only
+// while a test keeps the presents; the rest of the time it would cost most of a long test's time
+// for a window nobody looks at.
 template <typename F> static F next_definition(const char *name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-static int presenting = 0;
-
-// Whether the present goes on to SDL.
-static bool note_present(SDL_Surface *surface) {
-    if (presenting == 0 && keep_presents && surface == screen) presents.push_back(screen_pixels());
-    return keep_presents || show_presents || surface != screen;
-}
-
 int SDL_Flip(SDL_Surface *surface) {
     static auto real = next_definition<int (*)(SDL_Surface *)>("SDL_Flip");
-    if (!note_present(surface)) return 0;
-    presenting++;
-    const int result = real(surface);
-    presenting--;
-    return result;
-}
-
-void SDL_UpdateRect(SDL_Surface *surface, Sint32 px, Sint32 py, Uint32 w, Uint32 h) {
-    static auto real =
-        next_definition<void (*)(SDL_Surface *, Sint32, Sint32, Uint32, Uint32)>("SDL_UpdateRect");
-    if (!note_present(surface)) return;
-    presenting++;
-    real(surface, px, py, w, h);
-    presenting--;
+    if (keep_presents && surface == screen) presents.push_back(screen_pixels());
+    if (!keep_presents && !show_presents && surface == screen) return 0;
+    return real(surface);
 }
 
 // A new display surface starts grey, as the sanitizer's allocator leaves fresh memory, in every
@@ -134,4 +114,12 @@ SDL_Surface *SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags) {
     SDL_Surface *surface = real(width, height, bpp, flags);
     if (surface) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0xBE, 0xBE, 0xBE));
     return surface;
+}
+
+void push_key(int sym) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = static_cast<SDLKey>(sym);
+    ASSERT_EQ(SDL_PushEvent(&event), 0);
 }

@@ -16,13 +16,13 @@ void boot_game();
 const long long TEST_CLOCK_MS = 1765900800000LL; // 16 December 2025, 16:00 UTC
 
 // Puts the shared game state back to its starting values with the game's own routine (images
-// and fonts stay loaded), then sets the tests' switches: no pacing, no stand-still after a
-// rally, and the clock stopped at TEST_CLOCK_MS.
+// and fonts stay loaded), then sets the tests' switches: no pacing, and the clock stopped at
+// TEST_CLOCK_MS, so a timed screen lasts until a test moves the clock on.
 void reset_state();
 
 // Every picture the game puts on the display, as the player would see it: while keep_presents
-// is set, each present (SDL_Flip, SDL_UpdateRect) appends a copy of the screen's pixels, row
-// after row, and goes on to SDL. While it is not set, the game's presents of the screen are
+// is set, each present (the game's one SDL_Flip of a pass) appends a copy of the screen's pixels,
+// row after row, and goes on to SDL. While it is not set, the game's presents of the screen are
 // skipped: the screen's pixels stay as drawn, which is all the other tests read. reset_state
 // empties the list and stops keeping.
 extern bool keep_presents;
@@ -46,7 +46,7 @@ Rgb screen_pixel(int px, int py);
 // has neither focus nor activity (SDL_GetAppState gives 0); shown, it has whatever the video
 // driver grants, which differs between SDL releases (the dummy driver of one grants nothing,
 // of a later one full focus).
-void show_window(bool shown);
+void show_window(bool visible);
 // The game's pixel under the pointer, from SDL 2's own position of the pointer in the window and
 // the renderer that scales the picture into it. SDL_GetMouseState is no witness where the window
 // is scaled: the dummy driver of one SDL release leaves its readings unscaled.
@@ -55,3 +55,6 @@ void pointer_in_game(int &px, int &py);
 // The key repeat as SDL reports it: 1 on as the game sets it (1 ms delay, 1 ms interval), 0 off,
 // -1 anything else.
 int key_repeat_setting();
+
+// A press of the key sym, into SDL's queue as SDL hands it on.
+void push_key(int sym);

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: Zlib
-// The main loop as a state machine: events pushed into SDL's queue, one pass at a time.
-#include <arpa/inet.h>
+// The main loop as a state machine over the game's screens: events pushed into SDL's queue, one
+// pass at a time, with the timed screens on the stopped clock.
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <ctime>
@@ -11,27 +10,28 @@
 
 #include <gtest/gtest.h>
 
+#include "net_peer.h"
 #include "test_support.h"
 
 namespace {
 
-enum State { MODE_MENU, LEVEL_MENU, COUNTDOWN, RUNNING, PAUSED, DONE, OTHER };
+// The screens a test starts from and ends at, and the end of the game itself.
+enum State {
+    MODE_MENU = SCREEN_MODE_MENU,
+    LEVEL_MENU = SCREEN_LEVEL_MENU,
+    COUNTDOWN = SCREEN_COUNTDOWN,
+    RUNNING = SCREEN_PLAY,
+    PAUSED = SCREEN_PAUSE,
+    DONE = SCREEN_NET_WAIT + 1,
+};
 
-const char *const STATE_NAMES[] = {"mode menu", "level menu", "countdown", "running",
-                                   "paused",    "done",       "other"};
+const char *const STATE_NAMES[] = {"mode menu", "level menu", "countdown", "running",  "paused",
+                                   "point",     "message",    "farewell",  "net wait", "done"};
 
 enum Input { ESC, Q, P, R, SPACE, RETURN, KP_ENTER, CLICK, UP, DOWN, CLOSE };
 
 const char *const INPUT_NAMES[] = {"Esc",   "q",     "p",  "r",    "Space", "Return",
                                    "Enter", "click", "Up", "Down", "close"};
-
-void push_key(int sym) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = static_cast<SDLKey>(sym);
-    ASSERT_EQ(SDL_PushEvent(&event), 0);
-}
 
 void push_input(Input input) {
     static const int SYMS[] = {SDLK_ESCAPE, SDLK_q,      SDLK_p,       SDLK_r,
@@ -78,47 +78,25 @@ class Loop : public ::testing::Test {
 
     void mouse_to(int px, int py) { SDL_WarpMouse(px, py); }
 
-    void pass() { run_pass(m); }
+    // A pass as the main loop runs it: a timed screen it begins lasts until the clock reaches
+    // its end, and the pass then goes on.
+    void pass() { run_pass_through(m); }
 
     void enter(State state) {
-        switch (state) {
-        case LEVEL_MENU:
-            m.level_menu = 1;
-            break;
-        case COUNTDOWN:
-            count = playing = 1;
-            stc = game_time();
-            mode = MODE_NORMAL;
-            break;
-        case RUNNING:
-            m.running = playing = 1;
-            mode = MODE_NORMAL;
-            break;
-        case PAUSED:
-            ppause = playing = 1;
-            mode = MODE_NORMAL;
-            break;
-        default:
-            break;
-        }
+        if (state == DONE) return;
+        shown = state;
+        if (state == MODE_MENU || state == LEVEL_MENU) return;
+        mode = MODE_NORMAL;
+        stc = game_time();
     }
 
-    State state() const {
-        if (m.done) return DONE;
-        const int flags[] = {m.running, ppause, count, playing, m.level_menu};
-        const struct {
-            int running, ppause, count, playing, level_menu;
-            State state;
-        } table[] = {{0, 0, 0, 0, 0, MODE_MENU},
-                     {0, 0, 0, 0, 1, LEVEL_MENU},
-                     {0, 0, 1, 1, 0, COUNTDOWN},
-                     {1, 0, 0, 1, 0, RUNNING},
-                     {0, 1, 0, 1, 0, PAUSED}};
-        for (const auto &row : table) {
-            const int want[] = {row.running, row.ppause, row.count, row.playing, row.level_menu};
-            if (memcmp(flags, want, sizeof flags) == 0) return row.state;
-        }
-        return OTHER;
+    State state() const { return m.done ? DONE : static_cast<State>(shown); }
+
+    // Key presses still waiting in SDL's queue.
+    int queued() const {
+        SDL_Event events[8];
+        SDL_PumpEvents();
+        return SDL_PeepEvents(events, 8, SDL_PEEKEVENT, SDL_KEYDOWNMASK);
     }
 };
 
@@ -243,34 +221,26 @@ TEST_F(Loop, RestartKeepsModeAndChargesAndStartsTheClocks) {
 // --- Network roles: the quit key goes to the peer, not to the menus ---
 
 TEST_F(Loop, EscInANetworkRoleSendsTheQuitMarker) {
-    for (int role : {ROLE_SERVER, ROLE_CLIENT}) {
-        SCOPED_TRACE(role == ROLE_SERVER ? "server" : "client");
+    for (int side : {ROLE_SERVER, ROLE_CLIENT}) {
+        SCOPED_TRACE(side == ROLE_SERVER ? "server" : "client");
         m = MainVars();
         enter(RUNNING);
         mode = MODE_NETWORK;
-        server = role;
+        role = side;
         sr = 1; // the server's next step is a send, so it does not wait for the client
         scorep = 3;
-        const int peer = socket(AF_INET, SOCK_DGRAM, 0);
-        ASSERT_GE(peer, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(bind(peer, reinterpret_cast<sockaddr *>(&at), sizeof at), 0);
-        socklen_t len = sizeof at;
-        ASSERT_EQ(getsockname(peer, reinterpret_cast<sockaddr *>(&at), &len), 0);
+        Peer peer;
         s = socket(AF_INET, SOCK_DGRAM, 0);
-        si_other = at;
-        slen = sizeof at;
+        si_other = peer.addr;
+        slen = sizeof peer.addr;
 
         handle_key(SDLK_q, m);
         EXPECT_EQ(m.done, 1);
-        EXPECT_EQ(m.running, 1); // not the local Esc: the match is not left first
+        EXPECT_EQ(shown, SCREEN_PLAY); // not the local Esc: the match is not left first
         EXPECT_EQ(scorep, 3);
-        char got[512] = {};
-        EXPECT_EQ(recv(peer, got, sizeof got, MSG_DONTWAIT), 512);
-        EXPECT_STREQ(got, "-666");
-        close(peer);
+        const Datagram got = receive(peer);
+        EXPECT_EQ(got.len, 512);
+        EXPECT_EQ(got.text, "-666");
         close(s);
         quitting = 0;
     }
@@ -486,8 +456,7 @@ TEST_F(Loop, ExitEntryEndsWithoutAMatch) {
     push_key(SDLK_SPACE);
     pass();
     EXPECT_EQ(m.done, 1);
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(playing, 0);
+    EXPECT_EQ(shown, SCREEN_MODE_MENU);
     EXPECT_EQ(mode, 7);
 }
 
@@ -541,16 +510,16 @@ class LoopHidden : public Loop, public ::testing::WithParamInterface<HiddenCase>
 TEST_P(LoopHidden, PausesPlayAndNothingElse) {
     const HiddenCase &c = GetParam();
     enter(c.from);
-    pause_hidden(m);
+    pause_hidden();
     pass();
     EXPECT_STREQ(STATE_NAMES[state()], STATE_NAMES[c.to]);
 }
 
-// A paused countdown is the pause screen over a countdown that has not ended: "other" here.
+// A paused countdown shows the pause screen, as paused play does; p brings it back (below).
 INSTANTIATE_TEST_SUITE_P(States, LoopHidden,
                          ::testing::Values(HiddenCase{MODE_MENU, MODE_MENU},
                                            HiddenCase{LEVEL_MENU, LEVEL_MENU},
-                                           HiddenCase{COUNTDOWN, OTHER},
+                                           HiddenCase{COUNTDOWN, PAUSED},
                                            HiddenCase{RUNNING, PAUSED},
                                            HiddenCase{PAUSED, PAUSED}));
 
@@ -560,13 +529,12 @@ TEST_F(Loop, HiddenCountdownKeepsItsSecondsUntilP) {
     stc = game_time() - 2;
     pass();
     ASSERT_EQ(timerc, 2);
-    pause_hidden(m);
+    pause_hidden();
     EXPECT_EQ(key_repeat_setting(), 0);
     frozen_ms += 60000;
     pass();
-    EXPECT_EQ(ppause, 1);
-    EXPECT_EQ(count, 1);
-    EXPECT_EQ(m.running, 0);
+    EXPECT_STREQ(STATE_NAMES[state()], STATE_NAMES[PAUSED]);
+    EXPECT_EQ(paused_from, SCREEN_COUNTDOWN);
     EXPECT_EQ(raw_pixel(screen, 5, 240), 0u) << "the pause screen shows, not the field";
     push_key(SDLK_p);
     pass();
@@ -587,21 +555,27 @@ TEST_F(Loop, SecondToggleWithinTheRearmTimeIsIgnored) {
         int first;
     } cases[] = {{SDLK_s, &sound, 1}, {SDLK_s, &sound, 0}, {SDLK_f, &full, 0}};
     for (const auto &c : cases) {
-        spress = 1;
+        toggles_armed = 1;
         *c.flag = c.first;
-        handle_key(c.key, m);
+        push_key(c.key);
+        pass();
         EXPECT_EQ(*c.flag, !c.first);
-        EXPECT_EQ(spress, 0);
-        handle_key(c.key, m);
+        EXPECT_EQ(toggles_armed, 0);
+        push_key(c.key);
+        pass();
         EXPECT_EQ(*c.flag, !c.first) << "changed twice";
     }
 }
 
+// The second key waits in the queue through the first one's message and finds the keys
+// disarmed.
 TEST_F(Loop, SoundToggleDisarmsFullScreenToo) {
-    handle_key(SDLK_s, m);
-    handle_key(SDLK_f, m);
+    push_key(SDLK_s);
+    push_key(SDLK_f);
+    pass();
     EXPECT_EQ(sound, 0);
     EXPECT_EQ(full, 0);
+    EXPECT_EQ(queued(), 0);
 }
 
 // The dummy driver's full screen is its 1024 x 768 display, where a game pixel is 1.6 of the
@@ -609,7 +583,11 @@ TEST_F(Loop, SoundToggleDisarmsFullScreenToo) {
 TEST_F(Loop, FullScreenOnPutsThePointerOnThePaddle) {
     m.mouse_x = 123;
     j = 234;
-    handle_key(SDLK_f, m);
+    push_key(SDLK_f);
+    run_pass(m);
+    frozen_ms = shown_until; // the message's end, before the pass reads the mouse again
+    SDL_WarpMouse(5, 5);
+    run_pass(m);
     int px = 0, py = 0;
     pointer_in_game(px, py);
     EXPECT_EQ(px, 123);
@@ -680,6 +658,81 @@ TEST_F(Loop, MainLoopEndsAfterThePassThatSetsDone) {
     main_loop(m);
     EXPECT_EQ(m.done, 1);
     EXPECT_EQ(m.choice, 3);
+}
+
+// --- Timed screens: what shows, and the input that waits ---
+
+// A message stands for its time on the game's clock. Meanwhile a pass does nothing and presents
+// nothing, and a key pressed waits in the queue; at the message's end the same pass goes on with
+// it.
+TEST_F(Loop, MessageHoldsTheQueuedKeysUntilItsEnd) {
+    enter(RUNNING);
+    push_key(SDLK_s);
+    push_key(SDLK_p);
+    keep_presents = true;
+    run_pass(m);
+    EXPECT_EQ(shown, SCREEN_MESSAGE);
+    EXPECT_EQ(sound, 0);
+    EXPECT_EQ(presents.size(), 1u);
+    EXPECT_EQ(queued(), 1);
+    frozen_ms += 399;
+    run_pass(m);
+    EXPECT_EQ(shown, SCREEN_MESSAGE);
+    EXPECT_EQ(presents.size(), 1u);
+    EXPECT_EQ(queued(), 1);
+    EXPECT_EQ(toggles_armed, 1);
+    frozen_ms += 1;
+    run_pass(m);
+    keep_presents = false;
+    EXPECT_EQ(toggles_armed, 0);
+    EXPECT_EQ(shown, SCREEN_PAUSE);
+    EXPECT_EQ(queued(), 0);
+    EXPECT_EQ(presents.size(), 2u) << "the pause screen";
+}
+
+void show_pixels(const std::vector<Uint32> &pixels) {
+    for (int py = 0; py < screen->h; py++)
+        memcpy(static_cast<Uint8 *>(screen->pixels) + py * screen->pitch, &pixels[py * screen->w],
+               screen->w * sizeof(Uint32));
+}
+
+// A point: its result over the last frame at once, then a second in which nothing moves and no
+// key is taken, then the new rally's field, whose clock starts there.
+TEST_F(Loop, PointStandsStillForASecondThenShowsTheNewRally) {
+    enter(RUNNING);
+    st = 42;
+    run_pass(m);
+    const std::vector<Uint32> last = screen_pixels();
+    x[1] = 617, y[1] = 100, xs[1] = 5, ys[1] = 0; // out on the right within this step
+    keep_presents = true;
+    run_pass(m);
+    push_key(SDLK_p);
+    EXPECT_EQ(shown, SCREEN_POINT);
+    EXPECT_EQ(scoree, 1);
+    EXPECT_EQ(st, 42);
+    ASSERT_EQ(presents.size(), 1u);
+    show_pixels(last);
+    PutString(screen, 235, 196, "AI Wins!");
+    EXPECT_TRUE(presents[0] == screen_pixels()) << "the result over the frame before";
+    const float rally[2] = {x[0], x[1]};
+
+    frozen_ms += 999;
+    run_pass(m);
+    EXPECT_EQ(presents.size(), 1u);
+    EXPECT_EQ(queued(), 1);
+    frozen_ms += 1;
+    run_pass(m);
+    EXPECT_EQ(shown, SCREEN_PLAY);
+    EXPECT_EQ(st, game_time());
+    EXPECT_EQ(x[0], rally[0]) << "the stand-still's end moves nothing";
+    EXPECT_EQ(x[1], rally[1]);
+    EXPECT_EQ(queued(), 1) << "the pass after the stand-still only shows the new rally";
+    ASSERT_EQ(presents.size(), 2u);
+    draw_field();
+    EXPECT_TRUE(presents[1] == screen_pixels());
+    run_pass(m);
+    keep_presents = false;
+    EXPECT_EQ(shown, SCREEN_PAUSE);
 }
 
 } // namespace

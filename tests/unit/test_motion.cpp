@@ -232,7 +232,7 @@ TEST_F(Motion, FreeBallsTravelTheirSpeedInFiveParts) {
     ej[0] = 400;
     place(0, 100, 100, 5, 2.5f);
     place(1, 400, 300, -4, -1);
-    MoveBall(0);
+    MoveBalls();
     EXPECT_FLOAT_EQ(x[0], 105);
     EXPECT_FLOAT_EQ(y[0], 102.5f);
     EXPECT_FLOAT_EQ(x[1], 396);
@@ -248,7 +248,7 @@ TEST_F(Motion, AHitEndsTheTickAfterItsSubStep) {
     ej[0] = 400;
     place(0, 595, 240, 25, 0);
     place(1, 300, 100, -10, 5);
-    MoveBall(0);
+    MoveBalls();
     EXPECT_EQ(x[0], 598);
     EXPECT_EQ(xs[0], -25.75f);
     EXPECT_EQ(x[1], 298);
@@ -260,7 +260,7 @@ TEST_F(Motion, ABallPastTheRightEdgeIsStillReturned) {
     j = 240;
     ej[0] = 400;
     place(0, 610, 240, 50, 0);
-    MoveBall(0);
+    MoveBalls();
     EXPECT_EQ(scoree, 0);
     EXPECT_EQ(x[0], 598);
     EXPECT_LT(xs[0], 0);
@@ -271,12 +271,12 @@ TEST_F(Motion, TheLeftPaddleLineIsTheTruncatedPosition) {
     j = 400;
     ej[0] = 239.9f;
     place(0, 35, 264.5f, -10, 0);
-    MoveBall(0);
+    MoveBalls();
     EXPECT_EQ(scorep, 0);
     EXPECT_LT(xs[0], 0); // missed: 264.5 lies beyond 239 + 25
 }
 
-// Ball 0 is tested where it stands before the tick; ball 1 after MoveBall(0) has moved both.
+// Ball 0 is tested where it stands before the tick; ball 1 after MoveBalls has moved both.
 struct WallCase {
     int ball;
     float by, vy;
@@ -389,13 +389,13 @@ TEST_F(Motion, APeerPaddleBeyondTheIntRangeOnlyMisses) {
     // A network peer may send any int as its paddle; the server simulates with it before the
     // next clamp. Stored as a float, INT_MAX becomes 2^31, which no int can hold.
     mode = MODE_NETWORK;
-    server = ROLE_SERVER;
+    role = ROLE_SERVER;
     j = 400;
     for (float peer : {2147483648.0f, -2147483648.0f, 3e38f, -3e38f}) {
         ej[0] = peer;
         place(0, 40, 240, -13, 0);
         place(1, 300, 100, 0, 0);
-        MoveBall(0);
+        MoveBalls();
         EXPECT_EQ(xs[0], -13) << "peer " << peer;
         EXPECT_FLOAT_EQ(x[0], 27) << "peer " << peer;
     }

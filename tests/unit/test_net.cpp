@@ -63,18 +63,25 @@ class Net : public NetDeath {
         reset_state();
         m = MainVars();
     }
+    // The exchange block of one pass, through the wait for the peer's datagram if the step
+    // begins one, and the field when the exchange shows it, as the pass draws it.
+    void exchange_pass() {
+        bool field = network_step(m, simulation_runs());
+        if (wait_out(m)) field = network_step(m, simulation_runs());
+        if (field) draw_field();
+    }
     // A new 10 ms tick, then the exchange block of one pass.
     void tick_step() {
         timern2 = timern2 + 1;
-        network_step(m, simulation_runs(m));
+        exchange_pass();
     }
     // A fresh start in role against the test's peer; returns the game's address, where the peer
     // sends. Unlocked, the peer has announced itself as a current copy of the game, and all this
     // side sent so far is read.
-    sockaddr_in start_as(int role, const Peer &peer, bool unlocked = false) {
+    sockaddr_in start_as(int side, const Peer &peer, bool unlocked = false) {
         reset_state();
         m = MainVars();
-        if (role == ROLE_SERVER) {
+        if (side == ROLE_SERVER) {
             start_server_for(m, peer, unlocked ? client_says(0) : "");
             return loopback(PORT);
         }
@@ -128,20 +135,18 @@ TEST_F(Net, ClientJoinsAndWaitsForTheFirstState) {
     // A port beyond 16 bits is cut to them: this one reaches srv.
     sockaddr_in me = start_client(m, srv, std::to_string(srv.port() + 3 * 65536));
     EXPECT_EQ(me.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
-    EXPECT_EQ(server, ROLE_CLIENT);
+    EXPECT_EQ(role, ROLE_CLIENT);
     EXPECT_EQ(PORT, srv.port());
     EXPECT_STREQ(SRV_IP, "127.0.0.1");
     EXPECT_EQ(mode, MODE_NETWORK);
-    EXPECT_EQ(m.running, 1);
-    EXPECT_EQ(playing, 1);
+    EXPECT_EQ(shown, SCREEN_PLAY);
     EXPECT_EQ(m.choice, 1);
-    EXPECT_EQ(m.level_menu, 0);
     EXPECT_EQ(xs[0], 0);
 
     // No tick and no state yet: the balls stand at (0, 0) and nothing is drawn.
     paint_screen();
     for (int pass = 0; pass < 5; pass++)
-        network_step(m, simulation_runs(m));
+        exchange_pass();
     EXPECT_TRUE(screen_untouched());
     EXPECT_EQ(x[0], 0);
     EXPECT_EQ(y[0], 0);
@@ -183,7 +188,7 @@ TEST_F(Net, ClientFollowsTheServerAndIgnoresStrangers) {
         ASSERT_EQ(scorep, k / 5);
 
         // A pass without a tick moves both balls on by one step of their speeds.
-        network_step(m, simulation_runs(m));
+        exchange_pass();
         ASSERT_EQ(x[0], 100.5f + k - 2.5f);
         ASSERT_EQ(x[1], 201.5f);
         ASSERT_EQ(y[0], 150.75f);
@@ -197,7 +202,7 @@ TEST_F(Net, ClientStopsExtrapolatingOnZeroSpeed) {
     // Ball 1 moves, but the test looks at ball 0's x speed alone.
     client_with_state(srv, "300 10 20 30 40 0 5 5 5 0 0");
     paint_screen();
-    network_step(m, simulation_runs(m));
+    exchange_pass();
     EXPECT_EQ(x[1], 20);
     EXPECT_EQ(y[1], 40);
     EXPECT_TRUE(screen_untouched());
@@ -206,12 +211,10 @@ TEST_F(Net, ClientStopsExtrapolatingOnZeroSpeed) {
 TEST_F(Net, ServerWaitsForItsClientAndSendsTheState) {
     Peer cli, stranger;
     start_server_for(m, cli);
-    EXPECT_EQ(server, ROLE_SERVER);
+    EXPECT_EQ(role, ROLE_SERVER);
     EXPECT_EQ(mode, MODE_NETWORK);
-    EXPECT_EQ(m.running, 1);
-    EXPECT_EQ(playing, 1);
+    EXPECT_EQ(shown, SCREEN_PLAY);
     EXPECT_EQ(m.choice, 1);
-    EXPECT_EQ(m.level_menu, 0);
     EXPECT_EQ(scorep, 0);
     EXPECT_EQ(scoree, 0);
     EXPECT_TRUE(same_address(si_other, cli.addr));
@@ -226,8 +229,8 @@ TEST_F(Net, ServerWaitsForItsClientAndSendsTheState) {
 
         // However many ticks have passed, one step.
         timern2 = timern2 + 100;
-        network_step(m, simulation_runs(m));
-        network_step(m, simulation_runs(m)); // no new tick: drawing only
+        exchange_pass();
+        exchange_pass(); // no new tick: drawing only
         Datagram down = receive(cli);
         ASSERT_EQ(down.len, DATAGRAM_SIZE);
         ASSERT_TRUE(same_address(down.from, srv));
@@ -322,8 +325,8 @@ TEST_P(NetQuit, OneMarkerGoesOutAndTheMatchEnds) {
     if (c.queued) send_text(peer, game, c.queued);
     paint_screen();
     if (c.quits) {
-        net_quit(m);
-        net_quit(m);
+        net_quit(m, false);
+        net_quit(m, false);
     } else {
         tick_step();
     }
@@ -359,15 +362,6 @@ TEST_F(NetDeath, BadPortEndsBeforeAnySocket) {
                     quoted)
             << port;
     }
-}
-
-TEST_F(NetDeath, AServerWaitingForItsClientEndsOnAQuitRequest) {
-    boot_game();
-    std::string port = std::to_string(free_port());
-    const char *argv[] = {"tavlo", "host", port.c_str(), nullptr};
-    MainVars m;
-    EXPECT_EXIT((push_quit(), net_setup(3, const_cast<char **>(argv), m), exit(3)),
-                ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(NetDeath, HostNameIsNoAddress) {
@@ -410,18 +404,18 @@ TEST_F(Net, SilentClientEndsTheServer) {
     start_server_for(m, cli);
     EXPECT_EXIT(tick_step(), ::testing::ExitedWithCode(1), SILENCE);
     // Quitting while the client's paddle is owed waits for it too.
-    EXPECT_EXIT(net_quit(m), ::testing::ExitedWithCode(1), SILENCE);
+    EXPECT_EXIT((net_quit(m, false), wait_out(m)), ::testing::ExitedWithCode(1), SILENCE);
 }
 
 // The window's close, SIGTERM and Ctrl+C all reach the game as a quit event. In a network
 // match it tells the other player as q does, shows the farewell, and the side then stays to
 // make sure the marker arrived; the peer's answer ends the stay.
 TEST_F(Net, TheWindowsCloseTellsTheOtherPlayer) {
-    for (int role : {ROLE_CLIENT, ROLE_SERVER}) {
-        SCOPED_TRACE(role == ROLE_SERVER ? "server" : "client");
+    for (int side : {ROLE_CLIENT, ROLE_SERVER}) {
+        SCOPED_TRACE(side == ROLE_SERVER ? "server" : "client");
         Peer peer;
-        const sockaddr_in game = start_as(role, peer);
-        if (role == ROLE_SERVER) send_text(peer, game, "250"); // the paddle the server owes
+        const sockaddr_in game = start_as(side, peer);
+        if (side == ROLE_SERVER) send_text(peer, game, "250"); // the paddle the server owes
         push_quit();
         keep_presents = true;
         run_pass(m);
@@ -441,11 +435,11 @@ TEST_F(Net, TheWindowsCloseTellsTheOtherPlayer) {
 // The main loop reads no events while this side waits for its peer: the wait looks for a quit
 // event itself, so the player need not wait for the give-up. The marker goes out at once.
 TEST_F(Net, AQuitEventEndsAWaitForThePeer) {
-    for (int role : {ROLE_CLIENT, ROLE_SERVER}) {
-        SCOPED_TRACE(role == ROLE_SERVER ? "server waiting for a paddle" : "client waiting");
+    for (int side : {ROLE_CLIENT, ROLE_SERVER}) {
+        SCOPED_TRACE(side == ROLE_SERVER ? "server waiting for a paddle" : "client waiting");
         Peer peer;
-        start_as(role, peer);
-        if (role == ROLE_CLIENT) {
+        start_as(side, peer);
+        if (side == ROLE_CLIENT) {
             tick_step(); // the paddle goes up; the next step waits for a state
             receive(peer);
         }
@@ -456,8 +450,209 @@ TEST_F(Net, AQuitEventEndsAWaitForThePeer) {
         EXPECT_EQ(drain(peer), std::vector<std::string>{"-666"});
         EXPECT_EQ(m.done, 1);
         EXPECT_EQ(quitting, 1);
-        EXPECT_EQ(owed, role == ROLE_CLIENT) << "the state for the last paddle may still come";
+        EXPECT_EQ(owed, side == ROLE_CLIENT) << "the state for the last paddle may still come";
     }
+}
+
+// --- The waits for the peer, screens of their own ---
+
+namespace {
+
+// Key presses still in SDL's queue.
+int keys_queued() {
+    SDL_Event events[8];
+    return SDL_PeepEvents(events, 8, SDL_PEEKEVENT, SDL_KEYDOWNMASK);
+}
+
+} // namespace
+
+// A lock-step step whose datagram has not come stops its pass: the wait is the screen. Its
+// passes take no event but a quit event and present nothing, and the main loop rests a tenth of
+// a second at most between them. The datagram lets the stopped pass go on: the step takes it
+// and the pass ends with its one picture. A key pressed during the wait is the next pass's.
+TEST_F(Net, AWaitForThePeerIsAScreenThatTakesNoInput) {
+    for (int side : {ROLE_SERVER, ROLE_CLIENT}) {
+        SCOPED_TRACE(side == ROLE_SERVER ? "server waiting for a paddle" : "client waiting");
+        Peer peer;
+        const sockaddr_in game = start_as(side, peer);
+        if (side == ROLE_CLIENT) {
+            tick_step(); // the paddle goes up; the next step waits for a state
+            receive(peer);
+        }
+        keep_presents = true;
+        timern2 = timern2 + 1;
+        run_pass(m);
+        ASSERT_EQ(shown, SCREEN_NET_WAIT);
+        push_key(SDLK_p);
+        for (int look = 0; look < 5; look++) {
+            const long long before = game_ms();
+            rest_for_peer();
+            EXPECT_LE(game_ms() - before, 100);
+            run_pass(m);
+            ASSERT_EQ(shown, SCREEN_NET_WAIT);
+        }
+        EXPECT_TRUE(presents.empty()) << "the picture on display stays";
+        EXPECT_EQ(keys_queued(), 1);
+        send_text(peer, game, side == ROLE_SERVER ? "250" : "300 100 200 50 60 1 1 1 1 0 0");
+        rest_for_peer();
+        run_pass(m);
+        EXPECT_EQ(shown, SCREEN_PLAY);
+        EXPECT_EQ(ej[0], side == ROLE_SERVER ? 250 : 300);
+        EXPECT_EQ(presents.size(), 1u) << "the stopped pass ends with its picture";
+        EXPECT_EQ(keys_queued(), 1);
+        run_pass(m);
+        EXPECT_EQ(shown, SCREEN_PAUSE);
+        keep_presents = false;
+        close(s);
+    }
+}
+
+// The server's wait for its client is such a screen too, with neither repeats nor a give-up.
+// The client's first datagram starts the match, and the pass that took it goes on from its
+// start, with the events that waited.
+TEST_F(Net, AServerWaitsForItsClientAsAScreen) {
+    Peer cli;
+    const int port = free_port();
+    const std::string port_text = std::to_string(port);
+    const char *argv[] = {"tavlo", "host", port_text.c_str(), nullptr};
+    net_setup(3, const_cast<char **>(argv), m);
+    keep_presents = true;
+    push_key(SDLK_p);
+    const long long before = game_ms();
+    while (game_ms() - before < 2 * net_timeout_ms) {
+        rest_for_peer();
+        run_pass(m);
+        ASSERT_EQ(shown, SCREEN_NET_WAIT);
+    }
+    EXPECT_TRUE(presents.empty());
+    EXPECT_EQ(keys_queued(), 1);
+    send_text(cli, loopback(port), "0");
+    rest_for_peer();
+    run_pass(m);
+    EXPECT_EQ(mode, MODE_NETWORK);
+    EXPECT_EQ(shown, SCREEN_PAUSE) << "the key pressed while the server waited";
+    EXPECT_EQ(presents.size(), 1u);
+    EXPECT_TRUE(same_address(si_other, cli.addr));
+    keep_presents = false;
+    close(s);
+}
+
+// A quit event ends the server's wait for its client: the farewell stands its half second, the
+// main loop ends and the game with it, and nothing else in the queue is taken.
+TEST_F(Net, AServerWaitingForItsClientEndsOnAQuitEvent) {
+    const std::string port_text = std::to_string(free_port());
+    const char *argv[] = {"tavlo", "host", port_text.c_str(), nullptr};
+    net_setup(3, const_cast<char **>(argv), m);
+    push_key(SDLK_SPACE); // taken, it would start a match from the menu
+    push_quit();
+    keep_presents = true;
+    const long long before = game_ms();
+    main_loop(m);
+    EXPECT_EQ(m.done, 1);
+    EXPECT_EQ(presents.size(), 1u) << "the farewell";
+    EXPECT_EQ(game_ms() - before, 500);
+    EXPECT_EQ(keys_queued(), 1);
+    EXPECT_EQ(quitting, 0);
+    keep_presents = false;
+    SDL_Event left;
+    while (SDL_PollEvent(&left)) {
+    }
+    close(s);
+}
+
+// A server in lock-step that quits while it owes the client a receive waits for the owed
+// datagram first, as a screen: the marker goes once the paddle has come, where the client
+// expects its next state, and the events behind the quit are taken after the wait, as after a
+// quit that owed nothing. The window's close shows the farewell after the wait; a quit event
+// while the paddle is overdue leaves at once.
+TEST_F(Net, AServerThatQuitsOwingAReceiveWaitsAsAScreen) {
+    const struct {
+        const char *name;
+        bool close;      // the window's close, else q
+        bool quit_again; // a quit event comes while the paddle is overdue, else the paddle
+    } cases[] = {
+        {"q", false, false},
+        {"the window's close", true, false},
+        {"q, then a quit event", false, true},
+        {"the window's close, then another", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Peer cli;
+        const sockaddr_in game = start_as(ROLE_SERVER, cli);
+        ASSERT_EQ(sr, 0);
+        if (c.close)
+            push_quit();
+        else
+            push_key(SDLK_q);
+        push_key(SDLK_p);
+        keep_presents = true;
+        run_pass(m);
+        ASSERT_EQ(shown, SCREEN_NET_WAIT);
+        EXPECT_TRUE(drain(cli).empty()) << "the marker waits for the owed paddle";
+        EXPECT_TRUE(presents.empty());
+        EXPECT_EQ(m.done, 0);
+        if (c.quit_again)
+            push_quit();
+        else
+            send_text(cli, game, "250");
+        rest_for_peer();
+        run_pass(m);
+        EXPECT_EQ(drain(cli), std::vector<std::string>{"-666"});
+        EXPECT_EQ(m.done, 1);
+        EXPECT_EQ(quitting, 1);
+        // The p behind the quit is taken at once, or after the farewell.
+        EXPECT_EQ(shown, c.close ? SCREEN_FAREWELL : SCREEN_PAUSE);
+        EXPECT_EQ(presents.size(), c.close ? 1u : 0u);
+        EXPECT_EQ(keys_queued(), c.close ? 1 : 0);
+        keep_presents = false;
+        SDL_Event left;
+        while (SDL_PollEvent(&left)) {
+        }
+        close(s);
+    }
+}
+
+// A point that the server judges on the client's side of an unlocked match stands still for
+// its second before the pass goes on: the new rally's state goes out after it, and the pass's
+// simulation step follows, as after every point.
+TEST_F(Net, AJudgedPointStandsStillBeforeTheStateGoesOut) {
+    Peer cli;
+    start_server_for(m, cli, client_says(0));
+    const sockaddr_in game = loopback(PORT);
+    x[0] = 60, y[0] = 200, xs[0] = -13, ys[0] = 0;
+    x[1] = 400, y[1] = 300, xs[1] = 0.5f, ys[1] = 0;
+    keep_presents = true;
+    int states = 0;
+    for (int pass = 0; pass < 30 && shown == SCREEN_PLAY; pass++) {
+        presents.clear();
+        run_pass(m);
+        // The client's paddle, far from the ball, placed by every state it is shown.
+        states = 0;
+        for (Datagram d; (d = receive(cli, 0)).len >= 0; states++)
+            send_text(cli, game, "400", client_says(static_cast<uint32_t>(announced(d, true))));
+    }
+    ASSERT_EQ(shown, SCREEN_POINT);
+    EXPECT_EQ(scorep, 1);
+    EXPECT_EQ(states, 0) << "no state during the point's pass";
+    EXPECT_EQ(presents.size(), 1u) << "the result over the last frame";
+    frozen_ms = shown_until - 1;
+    run_pass(m);
+    EXPECT_TRUE(nothing_arrives(cli));
+    frozen_ms = shown_until;
+    presents.clear();
+    run_pass(m);
+    Datagram state = receive(cli, 0);
+    ASSERT_EQ(state.len, DATAGRAM_SIZE);
+    float server_paddle = 0;
+    StateFields f = {};
+    read_state(state.bytes.data(), state.bytes.size(), server_paddle, f);
+    EXPECT_EQ(f.x[0], 50) << "the new rally's ball, where it starts";
+    EXPECT_EQ(f.scorep, 1);
+    EXPECT_FLOAT_EQ(x[0], 50 + 13) << "the simulation step of the same pass";
+    EXPECT_EQ(presents.size(), 1u);
+    EXPECT_EQ(shown, SCREEN_PLAY);
+    keep_presents = false;
 }
 
 // A failure's way out sends one marker, waiting for nothing; before the peer is known there is
@@ -481,10 +676,10 @@ TEST_F(Net, AFailureSendsOneMarkerOnItsWayOut) {
 // Once the peer is known, a stranger's datagram never reaches the game's socket: the kernel
 // drops it, so a flood of them costs the game nothing.
 TEST_F(Net, StrangersNeverReachTheSocket) {
-    for (int role : {ROLE_CLIENT, ROLE_SERVER}) {
-        SCOPED_TRACE(role == ROLE_SERVER ? "server" : "client");
+    for (int side : {ROLE_CLIENT, ROLE_SERVER}) {
+        SCOPED_TRACE(side == ROLE_SERVER ? "server" : "client");
         Peer peer, stranger;
-        const sockaddr_in game = start_as(role, peer);
+        const sockaddr_in game = start_as(side, peer);
         for (int k = 0; k < 100; k++)
             send_text(stranger, game, "200 1 1 1 1 1 1 1 1 1 1");
         pollfd ready = {s, POLLIN, 0};
@@ -545,6 +740,7 @@ const int SERVER_PADDLE = 300;
     const char *argv[] = {"tavlo", "host", port_text.c_str(), nullptr};
     MainVars m;
     net_setup(3, const_cast<char **>(argv), m);
+    wait_out(m);
     for (int pass = 0; pass < 20000 && !m.done; pass++) {
         j = SERVER_PADDLE;
         x[0] = static_cast<float>(pass);
@@ -553,9 +749,9 @@ const int SERVER_PADDLE = 300;
         xs[0] = -2.5f;
         scorep = pass / 100;
         scoree = pass / 200;
-        if (pass == quit_at_pass) net_quit(m);
+        if (pass == quit_at_pass) net_quit(m, false);
         timern2 = timern2 + 1;
-        network_step(m, simulation_runs(m));
+        if (network_step(m, simulation_runs())) draw_field();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     _exit(m.done ? 0 : 3);
@@ -584,15 +780,15 @@ TEST_F(Net, TwoCopiesPlayAMatch) {
         net_setup(4, const_cast<char **>(argv), m);
 
         int states = 0, wrong = 0, backwards = 0;
-        uint32_t shown = state_no;
+        uint32_t newest = state_no;
         float last_x = -1;
         for (int pass = 0; pass < 20000 && !m.done; pass++) {
             j = 37 + pass % 400;
-            if (client_quits && states == 200) net_quit(m);
+            if (client_quits && states == 200) net_quit(m, false);
             tick_step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (m.done || !peer_current || state_no == shown) continue;
-            shown = state_no;
+            if (m.done || !peer_current || state_no == newest) continue;
+            newest = state_no;
             states++;
             if (x[0] < last_x) backwards++;
             last_x = x[0];
@@ -727,7 +923,7 @@ TEST_F(Net, ClientMovesTheBallsOnEveryPassWithoutANewState) {
     EXPECT_EQ(receive(srv).len, DATAGRAM_SIZE);
     EXPECT_FALSE(screen_untouched());
     paint_screen();
-    network_step(m, simulation_runs(m)); // no new tick
+    exchange_pass(); // no new tick
     EXPECT_FALSE(screen_untouched());
     EXPECT_EQ(x[0], 104);
     EXPECT_EQ(x[1], 194);
@@ -794,9 +990,9 @@ TEST_P(NetScreen, OnePictureStandsThroughASecond) {
         pass();
     ASSERT_EQ(peer_current, c.unlocked ? 1 : 0);
     if (c.pause) {
-        toggle_pause(m);
+        toggle_pause();
     } else {
-        restart(m);
+        start_match(m, mode, START_RESTART);
         frozen_ms += 1500; // "3.." shows
     }
     pass(); // a restart on the client draws its own rally until the next state
@@ -880,7 +1076,7 @@ TEST_F(Net, AQuittingSideRepeatsTheMarkerUntilThePeerAnswers) {
         }
         for (const std::string &text : c.before)
             send_text(peer, game, text);
-        net_quit(m);
+        net_quit(m, false);
         EXPECT_EQ(receive(peer).text, "-666");
         for (const std::string &text : c.after)
             send_text(text == "stranger" ? stranger : peer, game, text);
@@ -1004,6 +1200,7 @@ TEST_F(Net, AClientWithoutRepeatsPlaysAWholeMatch) {
     std::string port_text = std::to_string(port);
     const char *argv[] = {"tavlo", "host", port_text.c_str(), nullptr};
     net_setup(3, const_cast<char **>(argv), m);
+    wait_out(m);
     float last_paddle = 0;
     int paddles = 0;
     int unlocked = 0;
@@ -1062,7 +1259,7 @@ TEST_F(Net, AnUnlockedServerSendsAStateEveryPass) {
     const sockaddr_in game = loopback(PORT);
     for (uint32_t k = 1; k <= 20; k++) {
         j = 100 + k;
-        network_step(m, simulation_runs(m)); // no new tick needed
+        exchange_pass(); // no new tick needed
         Datagram d = receive(cli, 0);
         ASSERT_EQ(d.len, DATAGRAM_SIZE) << k;
         ASSERT_EQ(announced(d, true), k);
@@ -1071,13 +1268,13 @@ TEST_F(Net, AnUnlockedServerSendsAStateEveryPass) {
     EXPECT_TRUE(nothing_arrives(cli));
     for (const char *text : {"200", "210", "220"})
         send_text(cli, game, text, client_says(5));
-    network_step(m, simulation_runs(m));
+    exchange_pass();
     EXPECT_EQ(ej[0], 220) << "the newest paddle that came";
     EXPECT_EQ(drain(cli).size(), 1u);
     frozen_ms += net_timeout_ms - 1;
-    network_step(m, simulation_runs(m));
+    exchange_pass();
     frozen_ms += 1;
-    EXPECT_EXIT(network_step(m, simulation_runs(m)), ::testing::ExitedWithCode(1), SILENCE);
+    EXPECT_EXIT(exchange_pass(), ::testing::ExitedWithCode(1), SILENCE);
 }
 
 // A client whose server announced itself sends its paddle on every pass, tagged with the step
@@ -1109,7 +1306,7 @@ TEST_F(Net, AnUnlockedClientShowsTheNewestState) {
         for (uint32_t n : p.arrive)
             send_text(srv, client, state(n), server_says(n));
         j = 200 + k;
-        network_step(m, simulation_runs(m));
+        exchange_pass();
         Datagram up = receive(srv, 0);
         ASSERT_EQ(up.text, std::to_string(j));
         EXPECT_EQ(announced(up, false), p.tag);
@@ -1118,7 +1315,7 @@ TEST_F(Net, AnUnlockedClientShowsTheNewestState) {
     }
     send_text(srv, client, state(13), server_says(13));
     send_text(srv, client, "-666");
-    network_step(m, simulation_runs(m));
+    exchange_pass();
     EXPECT_EQ(m.done, 1);
     EXPECT_EQ(x[0], 130) << "the state before the marker";
 }
@@ -1127,26 +1324,26 @@ TEST_F(Net, AnUnlockedClientShowsTheNewestState) {
 // lock-step) puts the exchange back in lock-step where it leaves it; the next announced one
 // unlocks it again.
 TEST_F(Net, ADatagramWithoutTheAnnouncementBringsBackTheLockStep) {
-    for (int role : {ROLE_SERVER, ROLE_CLIENT}) {
-        SCOPED_TRACE(role == ROLE_SERVER ? "server" : "client");
+    for (int side : {ROLE_SERVER, ROLE_CLIENT}) {
+        SCOPED_TRACE(side == ROLE_SERVER ? "server" : "client");
         Peer peer;
-        const sockaddr_in game = start_as(role, peer, true);
+        const sockaddr_in game = start_as(side, peer, true);
         ASSERT_EQ(peer_current, 1);
-        const std::string text = role == ROLE_SERVER ? "222" : "222 1 2 3 4 5 6 7 8 0 0";
+        const std::string text = side == ROLE_SERVER ? "222" : "222 1 2 3 4 5 6 7 8 0 0";
         send_text(peer, game, text);
-        network_step(m, simulation_runs(m));
+        exchange_pass();
         EXPECT_EQ(peer_current, 0);
         EXPECT_EQ(ej[0], 222);
         drain(peer);
         // The lock-step goes on: the server owes a state, the client its paddle, then each
         // waits for the other (here, for the announced answer already queued).
-        send_text(peer, game, role == ROLE_SERVER ? "233" : "233 1 2 3 4 5 6 7 8 0 0",
-                  role == ROLE_SERVER ? client_says(3) : server_says(300));
+        send_text(peer, game, side == ROLE_SERVER ? "233" : "233 1 2 3 4 5 6 7 8 0 0",
+                  side == ROLE_SERVER ? client_says(3) : server_says(300));
         j = 250;
         tick_step();
         Datagram due = receive(peer, 0);
         EXPECT_EQ(due.len, DATAGRAM_SIZE);
-        EXPECT_EQ(due.text.substr(0, 4), role == ROLE_SERVER ? "250 " : "250");
+        EXPECT_EQ(due.text.substr(0, 4), side == ROLE_SERVER ? "250 " : "250");
         tick_step();
         EXPECT_EQ(ej[0], 233);
         EXPECT_EQ(peer_current, 1);
@@ -1212,7 +1409,7 @@ TEST_P(NetReturns, TheClientHitsWhatItSaw) {
         }
         if (c.forged) send_text(cli, game, "205", client_says(state_no + 5));
         clamp_positions();
-        network_step(m, simulation_runs(m));
+        exchange_pass();
         simulation_step(m);
         for (Datagram d; (d = receive(cli, 0)).len >= 0;) {
             float shown_paddle = 0;

@@ -89,7 +89,6 @@ TEST_P(RallySetup, InitPlacesBothBallsFromTheSeed) {
     EXPECT_EQ(ej[2], 200);
     EXPECT_EQ(grav, 0.1f);
     EXPECT_EQ(bounced, 0);
-    EXPECT_EQ(playing, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(SeedAndMode, RallySetup, ::testing::ValuesIn(setup_cases));
@@ -202,7 +201,7 @@ TEST_P(RallyOverflow, AnOverflowedSpeedEndsTheRally) {
     y[0] = c.by;
     xs[0] = c.vx;
     ys[0] = c.vy;
-    MoveBall(0);
+    MoveBalls();
     EXPECT_EQ(scorep, c.scorep);
     EXPECT_EQ(scoree, c.scoree);
     for (float v : {x[0], y[0], xs[0], ys[0]})
@@ -231,7 +230,7 @@ TEST_F(Rally, AnEndlessRallyEndsWhenTheSpeedOverflows) {
     x[1] = 300, y[1] = 450, xs[1] = 0, ys[1] = 0;     // ball 1 stands clear of ball 0's path
     int ticks = 0;
     while (scorep + scoree == 0 && ticks < 2000) {
-        MoveBall(0);
+        MoveBalls();
         ticks++;
         ASSERT_FALSE(std::isnan(x[0]) || std::isnan(xs[0])) << "tick " << ticks;
     }
@@ -301,6 +300,7 @@ TEST_P(RallyWin, StopsTheTickAndStartsTheNextRally) {
     btime = 1;
     xac = 57;
     df = 2;
+    shown = SCREEN_PLAY;
     win(flag);
     EXPECT_EQ(df, 6);
     EXPECT_EQ(btime, 0);
@@ -309,8 +309,15 @@ TEST_P(RallyWin, StopsTheTickAndStartsTheNextRally) {
     EXPECT_EQ(ej[0], 206);
     EXPECT_EQ(y[1], 250);
     EXPECT_EQ(ys[0], 3);
-    // st is renewed afterwards from the clock.
-    EXPECT_GT(st, 1700000000);
+    // The result stands for a second; then st is renewed from the clock and play goes on.
+    EXPECT_EQ(shown, SCREEN_POINT);
+    EXPECT_EQ(shown_until, TEST_CLOCK_MS + 1000);
+    EXPECT_EQ(st, 42);
+    frozen_ms += 1000;
+    MainVars m;
+    end_timed_screen(m);
+    EXPECT_EQ(shown, SCREEN_PLAY);
+    EXPECT_EQ(st, (TEST_CLOCK_MS + 1000) / 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherSide, RallyWin, ::testing::Values(0, 1));
@@ -327,7 +334,7 @@ TEST_F(Rally, BothBallsOutInOneSubStepScoreOnce) {
     y[1] = 420;
     xs[0] = xs[1] = 25;
     ys[0] = ys[1] = 0;
-    MoveBall(0);
+    MoveBalls();
     EXPECT_EQ(scoree, 1);
     EXPECT_EQ(scorep, 0);
     EXPECT_EQ(x[0], 50); // the fresh rally, untouched by the rest of the tick
@@ -350,6 +357,7 @@ TEST_P(RallyResultText, ResultTextIsDrawnOverTheFrame) {
     mode = c.mode;
     SDL_FillRect(screen, nullptr, 0);
     win(c.flag);
+    draw_timed_screen();
     bool drawn = false, left_clear = true;
     for (int py = 196; py < 236; py++) {
         for (int px = c.px; px < c.px + 40; px++)

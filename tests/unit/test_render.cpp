@@ -117,7 +117,7 @@ TEST_F(Render, SidePaddlesByModeAndRole) {
     Stamp right = image_stamp(paddle), left = image_stamp(paddle2);
     for (const auto &c : cases) {
         mode = c.mode;
-        server = c.role;
+        role = c.role;
         ej[1] = ej[2] = 320;
         DrawBall(screen, PLAYER_TOP, OPPONENT_TOP);
         SCOPED_TRACE("mode " + std::to_string(c.mode) + ", role " + std::to_string(c.role));
@@ -272,6 +272,7 @@ class Trail : public Render {
 TEST_F(Trail, EveryThirdEntryUpToTheCurrentOne) {
     mode = MODE_NORMAL;
     xac = 7;
+    record_trail();
     DrawBall(screen, PLAYER_TOP, OPPONENT_TOP);
     EXPECT_EQ(xa[7].x, x[0]);
     EXPECT_EQ(xa[7].y, y[0]);
@@ -288,6 +289,7 @@ TEST_F(Trail, EveryThirdEntryUpToTheCurrentOne) {
 TEST_F(Trail, TwoVsTwoHasNoTrailForTheSecondBall) {
     mode = MODE_TWO_VS_TWO;
     xac = 4;
+    record_trail();
     DrawBall(screen, PLAYER_TOP, OPPONENT_TOP);
     Stamp mark = image_stamp(ring);
     for (int i : {0, 3}) {
@@ -302,6 +304,7 @@ TEST_F(Trail, RingSixPixelsAboveItsEntry) {
     mode = MODE_NORMAL;
     xa[3] = {300.0f, 3.5f};
     xac = 4;
+    record_trail();
     DrawBall(screen, PLAYER_TOP, OPPONENT_TOP);
     Stamp mark = image_stamp(ring);
     EXPECT_TRUE(stamped_at(mark, 300, -2));
@@ -319,6 +322,7 @@ TEST_F(Trail, FirstEntryIsTheBallsOwnPosition) {
 
     mode = MODE_NORMAL;
     xac = 0;
+    record_trail();
     DrawBall(screen, PLAYER_TOP, OPPONENT_TOP);
     Stamp mark = image_stamp(ring);
     EXPECT_TRUE(stamped_at(mark, 450, 374)) << "ball 0";
@@ -329,7 +333,7 @@ TEST_F(Trail, FirstEntryIsTheBallsOwnPosition) {
     xa[0] = {60.0f, 150.5f};
     DrawBall(screen, PLAYER_TOP, OPPONENT_TOP);
     EXPECT_FALSE(stamped_at(mark, 450, 374)) << "no trail outside bullet time";
-    EXPECT_EQ(xa[0].x, 60.0f) << "nothing recorded outside bullet time";
+    EXPECT_EQ(xa[0].x, 60.0f) << "a frame records nothing";
 
     ball = saved[0];
     ball2 = saved[1];
@@ -345,12 +349,13 @@ TEST_F(Trail, IndexOutsideTheTrailIsLeftAlone) {
     btime = 1;
     for (int index : {-1, TRAIL_LEN, std::numeric_limits<int>::max()}) {
         xac = index;
+        record_trail();
         DrawBall(screen, PLAYER_TOP, OPPONENT_TOP);
         EXPECT_TRUE(grab_frame() == plain) << "xac " << index;
     }
     EXPECT_EQ(xa[0].x, 60.0f);
     xac = TRAIL_LEN - 1;
-    DrawBall(screen, PLAYER_TOP, OPPONENT_TOP);
+    record_trail();
     EXPECT_EQ(xa[TRAIL_LEN - 1].x, x[0]) << "the last entry is still in use";
 }
 
@@ -376,6 +381,7 @@ TEST_F(Render, HugeAndNaNPositionsAreClippedAway) {
     btime = 1;
     xac = 0;
     x[0] = y[0] = nan;
+    record_trail();
     DrawBall(screen, PLAYER_TOP, OPPONENT_TOP);
     EXPECT_TRUE(grab_frame() == without) << "trail at NaN";
 }

@@ -72,21 +72,21 @@ TEST(HoverEntry, BoundsIncluded) {
 
 TEST_F(Screens, HoverOnlyInTheMenusAndOnlyOntoAnotherEntry) {
     const struct {
-        int choice, mouse_x, j, playing, running, after;
+        int choice, mouse_x, j, screen, after;
     } cases[] = {
-        {1, 250, 250, 0, 0, 2}, {2, 250, 250, 0, 0, 2}, {4, 250, 200, 0, 0, 1},
-        {3, 250, 235, 0, 0, 3}, {3, 371, 250, 0, 0, 3}, {1, 250, 250, 1, 0, 1},
-        {1, 250, 250, 0, 1, 1}, {1, 250, 250, 1, 1, 1},
+        {1, 250, 250, SCREEN_MODE_MENU, 2}, {2, 250, 250, SCREEN_MODE_MENU, 2},
+        {4, 250, 200, SCREEN_MODE_MENU, 1}, {3, 250, 235, SCREEN_MODE_MENU, 3},
+        {3, 371, 250, SCREEN_MODE_MENU, 3}, {1, 250, 250, SCREEN_LEVEL_MENU, 2},
+        {1, 250, 250, SCREEN_COUNTDOWN, 1}, {1, 250, 250, SCREEN_PLAY, 1},
+        {1, 250, 250, SCREEN_PAUSE, 1},
     };
     for (const auto &c : cases) {
         m.choice = c.choice;
         m.mouse_x = c.mouse_x;
         j = c.j;
-        playing = c.playing;
-        m.running = c.running;
+        shown = c.screen;
         menu_hover(m);
-        EXPECT_EQ(m.choice, c.after)
-            << c.mouse_x << "," << c.j << " playing " << c.playing << " running " << c.running;
+        EXPECT_EQ(m.choice, c.after) << c.mouse_x << "," << c.j << " screen " << c.screen;
     }
 }
 
@@ -99,7 +99,7 @@ TEST_F(Screens, MenuDrawsEveryTextAtItsPlaceInItsFont) {
     for (int menu = 0; menu < 2; menu++) {
         for (int choice = 1; choice <= 4; choice++) {
             SCOPED_TRACE(entries[menu][choice - 1]);
-            m.level_menu = menu;
+            shown = menu ? SCREEN_LEVEL_MENU : SCREEN_MODE_MENU;
             m.choice = choice;
             SDL_FillRect(screen, nullptr, grey());
             draw_menu(m);
@@ -138,25 +138,17 @@ TEST_F(Screens, HighlightedEntryIsTheDarkerFont) {
 // --- Selection and match start ---
 
 TEST_F(Screens, SelectionDoesNothingOnceAMatchIsSetUpOrPaused) {
-    const struct {
-        const char *state;
-        int ppause, count, running, playing;
-    } cases[] = {{"paused", 1, 0, 0, 1},
-                 {"countdown", 0, 1, 0, 1},
-                 {"running", 0, 0, 1, 1},
-                 {"set up", 0, 0, 0, 1}};
-    for (const auto &c : cases) {
-        for (int menu = 0; menu < 2; menu++) {
-            SCOPED_TRACE(c.state);
+    for (int set_up : {SCREEN_PAUSE, SCREEN_COUNTDOWN, SCREEN_PLAY}) {
+        for (int choice = 1; choice <= 4; choice++) {
+            SCOPED_TRACE(set_up);
             m = MainVars();
-            m.level_menu = menu;
-            m.choice = 4;
-            ppause = c.ppause, count = c.count, m.running = c.running, playing = c.playing;
+            m.choice = choice;
+            shown = set_up;
             mode = MODE_EASY;
             stc = 5;
             select_action(m);
             EXPECT_EQ(m.done, 0);
-            EXPECT_EQ(m.level_menu, menu);
+            EXPECT_EQ(shown, set_up);
             EXPECT_EQ(mode, MODE_EASY);
             EXPECT_EQ(stc, 5);
         }
@@ -166,21 +158,18 @@ TEST_F(Screens, SelectionDoesNothingOnceAMatchIsSetUpOrPaused) {
 TEST_F(Screens, RegularOpensTheLevelMenuWithEasyHighlighted) {
     SDL_EnableKeyRepeat(1, 1);
     select_action(m);
-    EXPECT_EQ(m.level_menu, 1);
+    EXPECT_EQ(shown, SCREEN_LEVEL_MENU);
     EXPECT_EQ(m.choice, 1);
-    EXPECT_EQ(count, 0);
     EXPECT_EQ(key_repeat_setting(), 0);
 }
 
 TEST_F(Screens, MatchStartResetsTheCountersAndSetsUpTheRally) {
-    m.level_menu = 1;
+    shown = SCREEN_LEVEL_MENU;
     bav = 3, btc = 1, btime = 1, bounced = 5, timerc = 9, scorep = 2, scoree = 1;
     frozen_ms += 61000;
     const time_t now = game_time();
-    start_match(m, MODE_HARD);
-    EXPECT_EQ(count, 1);
-    EXPECT_EQ(m.running, 0);
-    EXPECT_EQ(playing, 1);
+    start_match(m, MODE_HARD, START_MENU);
+    EXPECT_EQ(shown, SCREEN_COUNTDOWN);
     EXPECT_EQ(stc, now);
     EXPECT_EQ(st, now);
     EXPECT_EQ(timerc, 0);
@@ -189,7 +178,6 @@ TEST_F(Screens, MatchStartResetsTheCountersAndSetsUpTheRally) {
     EXPECT_EQ(btc, 0);
     EXPECT_EQ(bav, 0);
     EXPECT_EQ(mode, MODE_HARD);
-    EXPECT_EQ(m.level_menu, 0);
     EXPECT_EQ(scorep, 2) << "a match start leaves the scores";
     EXPECT_EQ(scoree, 1);
     EXPECT_EQ(key_repeat_setting(), 1);
@@ -207,24 +195,27 @@ TEST_F(Screens, PauseScreen) {
     EXPECT_EQ(paused, alone(Font4, 200, 200, "Paused."));
 }
 
+// The countdown's pass: the field and its number, presented together. The pass that ends it
+// shows the field of its first simulation step, without a number.
 TEST_F(Screens, CountdownNumbersOverTheField) {
     const char *const numbers[] = {nullptr, "3..", "2..", "1..", nullptr};
     const Box where = {302, 196, TextWidthFont(Font3, "3..") + 8, Font3->Height};
     for (int ago = 0; ago <= 4; ago++) {
         SCOPED_TRACE(ago);
         m = MainVars();
-        count = playing = 1;
+        shown = SCREEN_COUNTDOWN;
         mode = MODE_NORMAL;
+        SDL_GetMouseState(nullptr, &mj2); // the mouse at rest: the paddle stays
         j = 300, ej[0] = 200;
         x[0] = 100, y[0] = 100, x[1] = 500, y[1] = 400;
+        xs[0] = xs[1] = ys[0] = ys[1] = 0;
         stc = game_time() - ago;
         keep_presents = true;
         presents.clear();
-        tick_countdown(m);
-        draw_countdown_screen();
+        run_pass(m);
         keep_presents = false;
         const auto drawn = grab(where);
-        EXPECT_EQ(m.running, ago == 4);
+        EXPECT_EQ(shown, ago == 4 ? SCREEN_PLAY : SCREEN_COUNTDOWN);
         // One present per pass, and it holds the number: a field shown alone first would make
         // the number flicker.
         ASSERT_EQ(presents.size(), 1u);
@@ -235,25 +226,36 @@ TEST_F(Screens, CountdownNumbersOverTheField) {
     }
 }
 
-// Each screen is drawn whole and then presented once, so nothing half-drawn shows.
+// Each screen's pass draws it whole and then presents it once, so nothing half-drawn shows.
 TEST_F(Screens, EveryScreenPresentsOnceWhenWhole) {
     const struct {
         const char *name;
-        void (*draw)(MainVars &);
+        int screen;
+        int key; // pressed before the pass, or 0
     } screens[] = {
-        {"mode menu", [](MainVars &mv) { draw_menu(mv); }},
-        {"level menu", [](MainVars &mv) { mv.level_menu = 1, draw_menu(mv); }},
-        {"pause", [](MainVars &) { draw_pause(); }},
-        {"countdown", [](MainVars &) { count = playing = 1, timerc = 2, draw_countdown_screen(); }},
-        {"farewell", [](MainVars &) { farewell(); }},
+        {"mode menu", SCREEN_MODE_MENU, 0}, {"level menu", SCREEN_LEVEL_MENU, 0},
+        {"pause", SCREEN_PAUSE, 0},         {"countdown", SCREEN_COUNTDOWN, 0},
+        {"play", SCREEN_PLAY, 0},           {"farewell", SCREEN_MODE_MENU, SDLK_ESCAPE},
+        {"message", SCREEN_PLAY, SDLK_s},
     };
     for (const auto &sc : screens) {
         SCOPED_TRACE(sc.name);
         m = MainVars();
+        shown = sc.screen;
+        mode = MODE_NORMAL;
+        stc = game_time() - 2;
+        x[0] = 300, y[0] = 200, x[1] = 330, y[1] = 260; // mid-field: no point is scored
+        toggles_armed = 1;
+        if (sc.key) {
+            SDL_Event event{};
+            event.type = SDL_KEYDOWN;
+            event.key.keysym.sym = static_cast<SDLKey>(sc.key);
+            ASSERT_EQ(SDL_PushEvent(&event), 0);
+        }
         SDL_FillRect(screen, nullptr, grey());
         keep_presents = true;
         presents.clear();
-        sc.draw(m);
+        run_pass(m);
         keep_presents = false;
         ASSERT_EQ(presents.size(), 1u);
         EXPECT_EQ(presents[0], screen_pixels());
@@ -263,6 +265,8 @@ TEST_F(Screens, EveryScreenPresentsOnceWhenWhole) {
 TEST_F(Screens, FarewellSaysBye) {
     SDL_FillRect(screen, nullptr, grey());
     farewell();
+    EXPECT_EQ(shown, SCREEN_FAREWELL);
+    draw_timed_screen();
     EXPECT_EQ(screen_pixel(630, 470), (Rgb{0, 0, 0}));
     const auto bye = grab(text_box(Font3, 310, 230, "BYE"));
     EXPECT_EQ(bye, alone(Font3, 310, 230, "BYE"));
@@ -272,33 +276,43 @@ TEST_F(Screens, FarewellSaysBye) {
 // --- Messages drawn over the picture by the keys ---
 
 TEST_F(Screens, KeyMessagesDrawOverThePicture) {
+    int unused = 0;
     const struct {
         int key;
         int *flag;
         int before;
+        int screen;
         const char *text;
         int x;
     } cases[] = {
-        {SDLK_s, &sound, 1, "SOUND: OFF", 230},
-        {SDLK_s, &sound, 0, "SOUND: ON", 230},
-        {SDLK_f, &full, 0, "FULL SCREEN: ON", 180},
-        {SDLK_f, &full, 1, "FULL SCREEN: OFF", 180},
-        {SDLK_r, &m.running, 1, "RESTARTING GAME", 180},
+        {SDLK_s, &sound, 1, SCREEN_MODE_MENU, "SOUND: OFF", 230},
+        {SDLK_s, &sound, 0, SCREEN_PAUSE, "SOUND: ON", 230},
+        {SDLK_f, &full, 0, SCREEN_PLAY, "FULL SCREEN: ON", 180},
+        {SDLK_f, &full, 1, SCREEN_COUNTDOWN, "FULL SCREEN: OFF", 180},
+        {SDLK_r, &unused, 0, SCREEN_PLAY, "RESTARTING GAME", 180},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        spress = 1;
+        toggles_armed = 1;
         *c.flag = c.before;
+        shown = c.screen;
         SDL_FillRect(screen, nullptr, grey());
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = static_cast<SDLKey>(c.key);
+        ASSERT_EQ(SDL_PushEvent(&event), 0);
         keep_presents = true;
         presents.clear();
-        handle_key(c.key, m);
+        run_pass(m);
         keep_presents = false;
+        EXPECT_EQ(shown, SCREEN_MESSAGE);
         ASSERT_EQ(presents.size(), 1u);
         EXPECT_EQ(presents[0], screen_pixels()) << "the message shows with the picture";
         EXPECT_EQ(screen_pixel(10, 470), (Rgb{40, 90, 140})) << "nothing is cleared";
         const auto drawn = grab(text_box(Font3, c.x, 230, c.text));
         EXPECT_EQ(drawn, alone(Font3, c.x, 230, c.text, grey()));
+        frozen_ms = shown_until; // the message's end
+        run_pass(m);
     }
 }
 

@@ -79,15 +79,17 @@ class Soak : public ::testing::TestWithParam<std::tuple<int, int>> {};
 TEST_P(Soak, EveryStepKeepsTheGamesPromises) {
     boot_game();
     reset_state();
-    // Every step still draws its whole frame, but onto a screen of one pixel: nobody looks at
-    // the soak's frames, and clipped to one pixel they cost next to nothing.
+    // Every step draws its whole frame, as the pass would, but onto a screen of one pixel:
+    // nobody looks at the soak's frames, and clipped to one pixel they cost next to nothing
+    // (at the window's full size they take the soak from about 4 s to about 60 s).
     SDL_Surface *const window = screen;
     screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 32, window->format->Rmask,
                                   window->format->Gmask, window->format->Bmask, 0);
     ASSERT_NE(screen, nullptr) << SDL_GetError();
     mode = std::get<0>(GetParam());
     frozen_ms = TEST_CLOCK_MS + std::get<1>(GetParam()) * DAY_MS + 1000LL * mode + shift_ms();
-    if (mode == MODE_NETWORK) server = ROLE_SERVER; // the server runs the whole game
+    if (mode == MODE_NETWORK) role = ROLE_SERVER; // the server runs the whole game
+    shown = SCREEN_PLAY;
     MainVars m;
     j = mi = 240;
     st = game_time();
@@ -107,6 +109,12 @@ TEST_P(Soak, EveryStepKeepsTheGamesPromises) {
             bullet_start(m);
         }
         simulation_step(m);
+        // A point's second of stand-still passes at once, as the main loop rests it out.
+        if (timed_screen()) {
+            frozen_ms = shown_until;
+            end_timed_screen(m);
+        }
+        draw_field(); // every step's frame, as the pass draws it
         frozen_ms += FRAME_MS;
         broken = broken_promise();
         if (!broken.empty()) bad_step = step;

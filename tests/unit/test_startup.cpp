@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -43,10 +45,9 @@ TEST(Startup, LoadsEverythingAndStartsAtTheMenu) {
     startup(2, argv, m);
     keep_presents = false;
 
-    EXPECT_EQ(server, ROLE_NONE);
+    EXPECT_EQ(role, ROLE_NONE);
     EXPECT_EQ(m.choice, 1);
-    EXPECT_EQ(m.level_menu, 0);
-    EXPECT_EQ(m.running + playing + count + ppause, 0);
+    EXPECT_EQ(shown, SCREEN_MODE_MENU);
     EXPECT_EQ(m.bt_div, 3);
     EXPECT_EQ(m.team_speed, 7);
 
@@ -79,11 +80,23 @@ TEST(Startup, LoadsEverythingAndStartsAtTheMenu) {
     EXPECT_GT(timern2, 0);
 }
 
+// The copies of the data made by this process, removed when it ends: the death tests' children
+// end through exit too, in the middle of their start-up.
+static std::vector<std::string> data_copies;
+
+static void remove_data_copies() {
+    for (const std::string &dir : data_copies)
+        if (system(("rm -rf '" + dir + "'").c_str()) != 0)
+            fprintf(stderr, "%s stays\n", dir.c_str());
+}
+
 // Copies the game's data into a fresh folder and enters it, then removes the files named
 // (paths relative to the data folder, separated by blanks).
 static void enter_data_copy_without(const std::string &missing) {
     char dir[] = "/tmp/tavlo-data-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
+    if (data_copies.empty()) atexit(remove_data_copies);
+    data_copies.push_back(dir);
     std::string copy = std::string("cp -r '") + TAVLO_SOURCE_DIR + "/Graphics' '" +
                        TAVLO_SOURCE_DIR + "/Sound' " + dir;
     ASSERT_EQ(system(copy.c_str()), 0);
