@@ -31,6 +31,12 @@ void open_window(); // the 640 x 480 window with its caption; exits 1 if it cann
 void load_fonts();  // Font1..Font4, Font3 current; exits 1 if a font file is missing
 void load_sounds(); // the six effects; a missing file stays silent
 void startup(int argc, char **argv, MainVars &m); // everything before the main loop
+// The same start-up as steps taken in this order, for a caller that must answer in between
+// (the browser's page): SDL, the images, the window and audio, the fonts, the sounds, and the
+// first picture with the network role and the tick timer.
+using StartupStep = void (*)(int argc, char **argv, MainVars &m);
+extern const StartupStep startup_steps[];
+extern const int startup_step_count;
 // The whole multiple of 640 x 480 at which the window opens on a desktop of that size: the
 // largest that takes at most nine tenths of its width and height, and at least 1.
 int window_scale(int desktop_w, int desktop_h);
@@ -40,6 +46,8 @@ int tavlo_main(int argc, char **argv); // start-up, main loop, exit status
 time_t game_time();  // calendar seconds since the epoch: seeds rallies, times the countdown
 long long game_ms(); // milliseconds on a clock that never steps back: timed screens, network waits
 long long game_us(); // the same clock in microseconds: the main loop's pace
+void stop_clock();   // the clock stands (a hidden page) until start_clock; the calendar goes on
+void start_clock();  // the clock runs on from where it stood
 // Rests until the clock reads deadline (microseconds); a stopped clock is moved there instead.
 void rest_until_us(long long deadline);
 // Waits until fd has something to read or ms have passed on the game's clock, as poll() does:

@@ -136,7 +136,8 @@ void open_window() {
     SDL_WM_SetCaption(VERSION, VERSION);
 }
 
-void startup(int argc, char **argv, MainVars &m) {
+// The first of the start-up's steps: the starting values, the icon and SDL itself.
+static void start_sdl(int, char **, MainVars &m) {
     m = MainVars();
     set_starting_values();
 
@@ -153,25 +154,45 @@ void startup(int argc, char **argv, MainVars &m) {
     }
     atexit(SDL_Quit);
     refuse_headless();
+}
 
+static void images_step(int, char **, MainVars &) {
     load_images();
     if (icon) SDL_WM_SetIcon(icon, nullptr);
+}
 
+static void window_step(int, char **, MainVars &) {
     open_window();
-
     if (sound && Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 2048) < 0)
         printf("Warning: Couldn't set 44100 Hz 16-bit audio - Reason: %s\n", SDL_GetError());
+}
 
+static void fonts_step(int, char **, MainVars &) {
     load_fonts();
+}
+
+static void sounds_step(int, char **, MainVars &) {
     if (sound) load_sounds();
-    // A new video surface holds whatever its memory held; the first present, which a waiting
-    // server shows until its client comes, must be black.
+}
+
+// A new video surface holds whatever its memory held; the first present, which a waiting
+// server shows until its client comes, must be black.
+static void last_step(int argc, char **argv, MainVars &m) {
     SDL_FillRect(screen, nullptr, 0);
     present();
 
     net_setup(argc, argv, m);
 
     SDL_AddTimer(10, callback, nullptr);
+}
+
+const StartupStep startup_steps[] = {start_sdl,  images_step, window_step,
+                                     fonts_step, sounds_step, last_step};
+const int startup_step_count = sizeof startup_steps / sizeof startup_steps[0];
+
+void startup(int argc, char **argv, MainVars &m) {
+    for (StartupStep step : startup_steps)
+        step(argc, argv, m);
 }
 
 int tavlo_main(int argc, char **argv) {

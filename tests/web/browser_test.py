@@ -12,7 +12,8 @@
                    nothing, and the first key lifts it; the game is shown larger than 640 x 480;
                    the mode menu equals the desktop window's pixel for pixel, at start and after
                    a match; sound starts and a new effect cuts the one playing, as the desktop
-                   mixer does; s switches sound off; a click on "Kickups." gives the countdown
+                   mixer does; s switches sound off, and its message, the page hidden as it
+                   shows, stays for its time on return; a click on "Kickups." gives the countdown
                    and then play, with the paddle under the mouse, the cursor hidden and no
                    black box around a sprite or a digit; Chromium finds the web app installable;
                    with the server stopped, a reload still plays; Esc leaves the match, and Esc
@@ -310,11 +311,18 @@ def desktop(browser, server, desktop_menu):
              % browser.eval("tavlo.maxLive"))
 
     # s: "SOUND: OFF" over the menu, lighting the gap between the first two entries, and then
-    # Down is silent.
+    # Down is silent. The page hidden as it shows: the message stays for its time on return.
     browser.watch("sound", MESSAGE_GAP)
+    browser.eval("tavlo.hideOn = 'sound'")
     browser.key("s")
-    if not browser.wait_for("tavlo.watched.sound.most > 0", 10):
+    if not browser.wait_for("tavlo.watched.sound.most > 0 && document.hidden", 10):
         fail("s showed no sound message")
+    passes = browser.eval("tavlo.presents.length")
+    time.sleep(1)  # over twice the message's time
+    if browser.eval("tavlo.presents.length") != passes or not any(
+            browser.canvas_rgb(*MESSAGE_GAP)):
+        fail("the sound message ran out while the page was hidden")
+    browser.eval("tavlo.setHidden(false)")
     settle(browser, lambda rgb: not any(rgb), "the menu did not come back", box=MESSAGE_GAP)
     started = browser.eval("tavlo.started")
     passes_after(browser, lambda: browser.key("ArrowUp"))
