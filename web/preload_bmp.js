@@ -33,7 +33,8 @@
             stride: stride, masks: masks};
   }
 
-  // Writes the picture of BYTES, laid out as AT says, into OUT, an image's RGBA bytes.
+  // Writes the picture of BYTES, laid out as AT says, into OUT, an image's RGBA bytes. Returns
+  // whether every pixel came out opaque.
   function decode(bytes, at, out) {
     var view = at.view, width = at.width, height = at.height, rows = at.rows, bpp = at.bpp;
     // Each channel's mask as a shift and a scale to 8 bits, and where a channel is a whole
@@ -76,6 +77,7 @@
     if (channels[3].max && !anyAlpha) {
       for (var i = 3; i < out.length; i += 4) out[i] = 255;
     }
+    return !anyAlpha;
   }
 
   Module['tavloBmp'] = {layout: layout, decode: decode};

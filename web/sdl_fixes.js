@@ -3,6 +3,7 @@
 // otherwise than SDL does on the desktop, and the page's hooks into presenting, the cursor and
 // full screen. Linked with --js-library; each entry here replaces the library's own.
 /* global PATH_FS, Browser, _SDL_LockSurface, _SDL_FreeRW, _Mix_HaltChannel, tavloFrame */
+/* global HEAPU8 */
 /* global _tavlo_sdl_image_load, _tavlo_sdl_play_channel, _tavlo_sdl_init */
 /* global _tavlo_sdl_open_audio, _tavlo_sdl_set_video_mode */
 // (the library's own functions and objects, which the entries below name in their __deps)
@@ -130,15 +131,31 @@ mergeInto(LibraryManager.library, {
     if (!name || !reader || Module['preloadedImages'][name] || !FS.analyzePath(name).exists) {
       return _tavlo_sdl_image_load(rwopsID, freeSrc);
     }
-    var bytes = FS.readFile(name), at = reader.layout(bytes);
+    // The file's own bytes, where the file system keeps them in one piece, rather than a copy.
+    var node = FS.lookupPath(name).node;
+    var bytes = ArrayBuffer.isView(node.contents) ? node.contents.subarray(0, node.usedBytes)
+                                                  : FS.readFile(name);
+    var at = reader.layout(bytes);
     if (!at) return _tavlo_sdl_image_load(rwopsID, freeSrc);
     var surf = SDL.makeSurface(at.width, at.rows, 0, false, 'load:' + name);
     var surfData = SDL.surfaces[surf];
     var image = surfData.ctx.createImageData(at.width, at.rows);
-    reader.decode(bytes, at, image.data);
+    var opaque = reader.decode(bytes, at, image.data);
     surfData.ctx.putImageData(image, 0, 0);
-    // As the library does: the pixels are read back into memory, where the game reads them.
-    _SDL_LockSurface(surf);
+    // As the library does: the pixels are read back into memory, where the game reads them. An
+    // opaque picture reads back as it was put, so its own pixels are copied there instead, which
+    // saves reading the canvas (the longest part of loading the field's picture).
+    var defaults = SDL.defaults, readBack = defaults.discardOnLock;
+    if (opaque) {
+      surfData.image = image;
+      defaults.discardOnLock = true; // the lock then keeps the image and reads nothing
+    }
+    try {
+      _SDL_LockSurface(surf);
+    } finally {
+      defaults.discardOnLock = readBack;
+    }
+    if (opaque) HEAPU8.set(image.data, surfData.buffer);
     surfData.locked--;
     if (freeSrc) _SDL_FreeRW(rwopsID);
     return surf;

@@ -55,8 +55,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tavlo_page_hidden(int hidden) {
 // the browser takes its turn between them. A message to the page's own channel runs as the
 // next task at once, where a timer of 0 ms may wait 4 ms.
 extern "C" EMSCRIPTEN_KEEPALIVE void tavlo_start_step() {
-    startup_steps[next_step++](start_argc, start_argv, vars);
-    if (next_step < startup_step_count) {
+    if (startup_step(next_step++, start_argc, start_argv, vars)) {
         EM_ASM({
             var channel = new MessageChannel();
             channel.port1.onmessage = function() {

@@ -31,12 +31,10 @@ void open_window(); // the 640 x 480 window with its caption; exits 1 if it cann
 void load_fonts();  // Font1..Font4, Font3 current; exits 1 if a font file is missing
 void load_sounds(); // the six effects; a missing file stays silent
 void startup(int argc, char **argv, MainVars &m); // everything before the main loop
-// The same start-up as steps taken in this order, for a caller that must answer in between
-// (the browser's page): SDL, the images, the window and audio, the fonts, the sounds, and the
-// first picture with the network role and the tick timer.
-using StartupStep = void (*)(int argc, char **argv, MainVars &m);
-extern const StartupStep startup_steps[];
-extern const int startup_step_count;
+// Step n of the same start-up, n from 0 on, for a caller that must answer in between (the
+// browser's page): SDL, each image, the window, each font, the sounds, the first picture. Returns
+// whether a step follows.
+bool startup_step(int n, int argc, char **argv, MainVars &m);
 // The whole multiple of 640 x 480 at which the window opens on a desktop of that size: the
 // largest that takes at most nine tenths of its width and height, and at least 1.
 int window_scale(int desktop_w, int desktop_h);
