@@ -190,13 +190,20 @@ def back_to_menu(browser, controls, desktop_menu):
     fail("the Esc control did not lead back to the mode menu")
 
 
-def phone_upright(browser, url, desktop_menu):
-    browser.emulate(390, 844, 3, touch=True)
-    load(browser, url, "the upright phone")
+def phone(browser, url, width, height, what):
+    """The page on a touch screen of WIDTH x HEIGHT CSS pixels at device scale 3, its cover
+    lifted by a tap; returns its controls."""
+    browser.emulate(width, height, 3, touch=True)
+    load(browser, url, what)
     controls = Controls(browser)
     browser.tap(320, 400)
     if not browser.wait_for("phase === 'playing' && cover.hidden", 10):
         fail("a tap did not lift the cover")
+    return controls
+
+
+def phone_upright(browser, url, desktop_menu):
+    controls = phone(browser, url, 390, 844, "the upright phone")
     compare(settle(browser, lambda rgb: rgb == desktop_menu, "no mode menu"), desktop_menu,
             "the mode menu")
 
@@ -237,12 +244,7 @@ def phone_upright(browser, url, desktop_menu):
 
 
 def phone_on_its_side(browser, url, desktop_menu):
-    browser.emulate(844, 390, 3, touch=True)
-    load(browser, url, "the phone on its side")
-    controls = Controls(browser)
-    browser.tap(320, 400)
-    if not browser.wait_for("phase === 'playing' && cover.hidden", 10):
-        fail("a tap did not lift the cover")
+    controls = phone(browser, url, 844, 390, "the phone on its side")
     browser.tap(260, 215)  # "Regular."
     settle(browser, lambda rgb: not field(rgb) and not mode_menu(rgb, desktop_menu),
            "no level menu")
