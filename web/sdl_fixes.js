@@ -139,8 +139,15 @@ mergeInto(LibraryManager.library, {
     if (!at) return _tavlo_sdl_image_load(rwopsID, freeSrc);
     var surf = SDL.makeSurface(at.width, at.rows, 0, false, 'load:' + name);
     var surfData = SDL.surfaces[surf];
-    var image = surfData.ctx.createImageData(at.width, at.rows);
-    var opaque = reader.decode(bytes, at, image.data);
+    var kept = Module['tavloDecoded'][name], image, opaque;
+    if (kept) {
+      image = kept.image;
+      opaque = kept.opaque;
+      delete Module['tavloDecoded'][name];
+    } else {
+      image = surfData.ctx.createImageData(at.width, at.rows);
+      opaque = reader.decode(bytes, at, image.data);
+    }
     surfData.ctx.putImageData(image, 0, 0);
     // As the library does: the pixels are read back into memory, where the game reads them. An
     // opaque picture reads back as it was put, so its own pixels are copied there instead, which
