@@ -84,7 +84,8 @@ void start_match(MainVars &m, int new_mode, int how);
 void leave_match();    // back to the mode menu, scores 0
 void toggle_pause();   // the key p: pause running play, resume paused
 bool tick_countdown(); // the countdown's clock; play runs at stc + 4. True once it has ended
-void pause_hidden();   // the hidden page: pause play or the countdown
+// The hidden page: pause play or the countdown, shown or under a timed screen.
+void pause_hidden();
 
 // --- screens.cpp: every screen but the field drawn, and the menus ---
 int hover_entry(int mx, int my); // the menu entry 1..4 whose hover box holds the point, or 0
