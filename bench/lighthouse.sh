@@ -7,14 +7,15 @@
 #
 # Lighthouse comes from the npm registry, installed by this script into build-web/lighthouse/
 # (version LIGHTHOUSE_VERSION, 12.8.2 by default, which runs on Debian 12's nodejs 18 and on
-# later ones). Build the site first: ./web.sh --no-serve.
+# later ones). Build the site first: ./web.sh --no-serve. SITE-DIR measures another build of
+# the site instead (such as an earlier commit's that bench/web_perf.sh built).
 #
-# usage: bench/lighthouse.sh [RUNS]        (3 by default)
+# usage: bench/lighthouse.sh [RUNS [SITE-DIR]]        (3 and build-web/site by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=${1:-3}
 VERSION=${LIGHTHOUSE_VERSION:-12.8.2}
-SITE=build-web/site
+SITE=${2:-build-web/site}
 [ -f "$SITE/index.html" ] || { echo "no site in $SITE: ./web.sh --no-serve builds it" >&2; exit 1; }
 source tools/deps.sh
 install_missing chromium python3

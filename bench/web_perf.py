@@ -1,17 +1,16 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: Zlib
-"""The browser build's figures, printed as one table (web_perf.sh runs it under Xvfb):
+"""The browser build's figures, printed as one table (web_perf.sh runs it under Xvfb), for the
+site and, given BEFORE-SITE-DIR, another build of it beside it (an earlier commit's):
   page load   from navigation to the first menu frame, against the bare SDL page (bare_start
               built the same way), the median of RUNS loads each taken in turns with the
               browser's cache off; served gzip-compressed by web/serve.py and plainly by
               Python's http.server;
   CPU         the CPU of the page (its renderer and the browser's GPU process, which draws and
               shows the page's frames) over PLAY_SECONDS on the mode menu and of a Regular match
-              at Normal, with one pass per animation frame and (for the match) with the
-              unchanged loop under ASYNCIFY, each against the desktop game on the same screen
-              on Xvfb alongside;
+              at Normal, each against the desktop game on the same screen on Xvfb alongside;
   pace        the median and 99th percentile of the interval between the presents of play
-              (frames right after a frame; a point's second of stand-still is left out), and
+              (a point's second of stand-still, a gap of STILL_MS or more, is left out), and
               of the interval between the browser's frames that show a new picture, which is
               what the player sees (the intervals of a second's stand-still left out);
               against the floor of the browser itself: the interval between the animation
@@ -20,7 +19,7 @@
   size        the files the page loads, raw and as served compressed (the build's gzip
               copies).
 
-usage: web_perf.py SITE-DIR BARE-DIR DESKTOP-GAME RUNS PLAY_SECONDS
+usage: web_perf.py SITE-DIR BARE-DIR DESKTOP-GAME RUNS PLAY_SECONDS [BEFORE-SITE-DIR]
 """
 import gzip
 import os
@@ -33,6 +32,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import chrome  # noqa: E402
 
 cpu_ticks = chrome.cpu_ticks
+
+# A point stands the game still for a second: a gap between presents this long is one.
+STILL_MS = 900
 
 
 def tree_ticks(pids):
@@ -71,14 +73,17 @@ def first_frame_ms(browser, url, nth):
     return browser.eval("tavlo.presents[%d]" % (nth - 1))
 
 
-def page_load(browser, site_url, bare_url, runs):
-    game, bare = [], []
+def page_load(browser, site_urls, bare_url, runs):
+    """The median load of each site and of the bare page, taken in turns."""
+    loads = [[] for _ in site_urls]
+    bare = []
     for _ in range(runs):
         bare.append(first_frame_ms(browser, bare_url, 1))
         # The game's first present is the black screen at the end of its start-up; the second
         # is its first menu frame.
-        game.append(first_frame_ms(browser, site_url, 2))
-    return statistics.median(game), statistics.median(bare)
+        for url, load in zip(site_urls, loads):
+            load.append(first_frame_ms(browser, url, 2))
+    return [statistics.median(load) for load in loads], statistics.median(bare)
 
 
 def xdo(*args):
@@ -145,21 +150,21 @@ def play_figures(browser, url, game, seconds, match=True):
         r1, a1, d1 = tree_ticks(page), tree_ticks(every), cpu_ticks(desktop.pid)
         span = time.monotonic() - t0
         stamps = browser.eval("tavlo.presents.slice(%d)" % n0)
-        kinds = browser.eval("tavlo.kinds.slice(%d)" % n0)
         shown = browser.eval("shown")
     finally:
         desktop.kill()
         desktop.wait()
     hz = os.sysconf("SC_CLK_TCK")
     share = lambda ticks: 100.0 * ticks / hz / span
-    intervals = [b - a for a, b, ka, kb in zip(stamps, stamps[1:], kinds, kinds[1:])
-                 if ka == "flip" and kb == "flip"]
+    gaps = [b - a for a, b in zip(stamps, stamps[1:])]
+    intervals = [gap for gap in gaps if gap < STILL_MS]
     new_pictures = [t for (t, n), (_, before) in zip(shown[1:], shown) if n > before]
     seen = [b - a for a, b in zip(new_pictures, new_pictures[1:]) if b - a < 250]
     return {"page": share(r1 - r0), "browser": share(a1 - a0), "desktop": share(d1 - d0),
             "median": statistics.median(intervals), "p99": percentile(intervals, 0.99),
             "seen_median": statistics.median(seen), "seen_p99": percentile(seen, 0.99),
-            "frames": kinds.count("flip"), "points": kinds.count("update")}
+            "frames": len(stamps) - (len(gaps) - len(intervals)),
+            "points": len(gaps) - len(intervals)}
 
 
 def bare_frames(browser, url, game, seconds):
@@ -202,66 +207,63 @@ def site_size(site):
 
 def main():
     site, bare_site, game, runs, seconds = sys.argv[1:6]
+    sites = [site] + sys.argv[6:7]
     runs, seconds = int(runs), int(seconds)
     load_before = open("/proc/loadavg").read().split()[:3]
-    gz_site, gz_bare = chrome.Server(site), chrome.Server(bare_site)
-    plain_site, plain_bare = PlainServer(site), PlainServer(bare_site)
+    gz_sites, gz_bare = [chrome.Server(s) for s in sites], chrome.Server(bare_site)
+    plain_sites, plain_bare = [PlainServer(s) for s in sites], PlainServer(bare_site)
     browser = chrome.Browser()
     try:
         # A first visit each time: nothing kept, and no service worker serving the files.
         browser.call("Network.enable")
         browser.call("Network.setCacheDisabled", cacheDisabled=True)
         browser.call("Network.setBypassServiceWorker", bypass=True)
-        load_gz = page_load(browser, gz_site.url, gz_bare.url, runs)
-        load_plain = page_load(browser, plain_site.url, plain_bare.url, runs)
+        load_gz = page_load(browser, [s.url for s in gz_sites], gz_bare.url, runs)
+        load_plain = page_load(browser, [s.url for s in plain_sites], plain_bare.url, runs)
         browser.call("Network.setCacheDisabled", cacheDisabled=False)
-        menu = play_figures(browser, gz_site.url, game, seconds, match=False)
-        frames = play_figures(browser, gz_site.url, game, seconds)
-        asyncify = play_figures(browser, gz_site.url + "?loop=asyncify", game, seconds)
+        menus = [play_figures(browser, s.url, game, seconds, match=False) for s in gz_sites]
+        matches = [play_figures(browser, s.url, game, seconds) for s in gz_sites]
         floor = bare_frames(browser, gz_bare.url, game, seconds)
     finally:
         browser.close()
-        for server in (gz_site, gz_bare, plain_site, plain_bare):
+        for server in gz_sites + plain_sites + [gz_bare, plain_bare]:
             server.close()
-    raw, packed = site_size(site)
+    sizes = [site_size(s) for s in sites]
     load_after = open("/proc/loadavg").read().split()[:3]
 
-    row = "| %-52s | %14s | %14s | %11s |"
-    print(row % ("figure", "one pass a frame", "ASYNCIFY loop", "target"))
-    print(row % ("---", "---", "---", "---"))
+    def line(label, cells, target=""):
+        cells = list(cells) + [""] * (2 - len(cells))
+        print("| %-52s | %14s | %14s | %14s |" % (label, cells[0], cells[1], target))
+
+    line("figure", ["this build", "before"][:len(sites)], "target")
+    line("---", ["---", "---"][:len(sites)], "---")
     for name, (game_ms, bare_ms) in (("gzip (web.sh)", load_gz), ("plain", load_plain)):
-        print(row % ("page load to the first menu frame, %s, median of %d" % (name, runs),
-                     "%.0f ms" % game_ms, "", ""))
-        print(row % ("  bare SDL page, same server", "%.0f ms" % bare_ms, "", ""))
-        print(row % ("  ratio", "%.2f" % (game_ms / bare_ms), "", "at most 1.5"))
-    for key, label in (("page", "page CPU (renderer + GPU) over %d s of the menu" % seconds),
-                       ("browser", "whole browser CPU, same span"),
-                       ("desktop", "desktop game CPU alongside, same span")):
-        print(row % (label, "%.1f %% core" % menu[key], "",
-                     "at most desktop" if key == "page" else ""))
-    print(row % ("  ratio", "%.2f" % (menu["page"] / menu["desktop"]), "", "at most 1"))
-    for key, label in (("page", "page CPU (renderer + GPU) over %d s of a Regular match" % seconds),
-                       ("browser", "whole browser CPU, same span"),
-                       ("desktop", "desktop game CPU alongside, same span")):
-        print(row % (label, "%.1f %% core" % frames[key], "%.1f %% core" % asyncify[key],
-                     "at most desktop" if key == "page" else ""))
-    print(row % ("  ratio", "%.2f" % (frames["page"] / frames["desktop"]),
-                 "%.2f" % (asyncify["page"] / asyncify["desktop"]), "at most 1"))
+        line("page load to the first menu frame, %s, median of %d" % (name, runs),
+             ["%.0f ms" % ms for ms in game_ms])
+        line("  bare SDL page, same server", ["%.0f ms" % bare_ms])
+        line("  ratio", ["%.2f" % (ms / bare_ms) for ms in game_ms], "at most 1.5")
+    for figures, what in ((menus, "the menu"), (matches, "a Regular match")):
+        line("page CPU (renderer + GPU) over %d s of %s" % (seconds, what),
+             ["%.1f %% core" % f["page"] for f in figures], "at most desktop")
+        line("whole browser CPU, same span", ["%.1f %% core" % f["browser"] for f in figures])
+        line("desktop game CPU alongside, same span",
+             ["%.1f %% core" % f["desktop"] for f in figures])
+        line("  ratio", ["%.2f" % (f["page"] / f["desktop"]) for f in figures], "at most 1")
     for key, label, target in (("median", "present interval, median", "16.7 ms"),
                                ("p99", "present interval, 99th percentile", "at most 20 ms"),
                                ("seen_median", "new picture shown, interval median", "16.7 ms"),
                                ("seen_p99", "new picture shown, 99th percentile",
                                 "at most 20 ms")):
-        print(row % (label, "%.2f ms" % frames[key], "%.2f ms" % asyncify[key], target))
+        line(label, ["%.2f ms" % f[key] for f in matches], target)
         if key in ("median", "p99"):
-            print(row % ("  bare page's animation frame callbacks, same span",
-                         "%.2f ms" % floor[key], "", ""))
-    print(row % ("what the page loads, raw", "%.0f KB" % (raw / 1000), "", ""))
-    print(row % ("what the page loads, as served (gzip -9)", "%.0f KB" % (packed / 1000), "",
-                 "at most 400 KB"))
+            line("  bare page's animation frame callbacks, same span", ["%.2f ms" % floor[key]])
+    line("what the page loads, raw", ["%.0f KB" % (raw / 1000) for raw, _ in sizes])
+    line("what the page loads, as served (gzip -9)",
+         ["%.0f KB" % (packed / 1000) for _, packed in sizes], "at most 400 KB")
     print()
-    print("frames of play: %d and %d; points (a second's stand-still each, left out): %d and %d"
-          % (frames["frames"], asyncify["frames"], frames["points"], asyncify["points"]))
+    print("frames of play: %s; points (a second's stand-still each, left out): %s"
+          % (" and ".join(str(f["frames"]) for f in matches),
+             " and ".join(str(f["points"]) for f in matches)))
     print("the browser's animation frames: %.2f a second" % floor["hz"])
     print("load average %s before, %s after." % (" ".join(load_before), " ".join(load_after)))
 

@@ -2,87 +2,33 @@
 // Tavlo's replacements for entries of emscripten's SDL 1.2 library that draw, load or sound
 // otherwise than SDL does on the desktop, and the page's hooks into presenting, the cursor and
 // full screen. Linked with --js-library; each entry here replaces the library's own.
-/* global PATH_FS, _SDL_LockSurface, _SDL_FreeRW, _Mix_HaltChannel */
-/* global _tavlo_sdl_image_load, _tavlo_sdl_play_channel */
-/* global _tavlo_sdl_image_load_file, _IMG_Load_RW, _tavlo_sdl_load_wav, _tavlo_sdl_convert_surface */
-/* global _tavlo_sdl_init, _tavlo_sdl_open_audio, _tavlo_sdl_set_video_mode, Browser, Asyncify */
-// (the library's own functions, which the entries below name in their __deps)
-/* global tavloSlices, tavloStep, tavloFrame */
-// (this file's own $-entries, which emscripten makes globals of the page)
+/* global PATH_FS, Browser, _SDL_LockSurface, _SDL_FreeRW, _Mix_HaltChannel, tavloFrame */
+/* global HEAPU8 */
+/* global _tavlo_sdl_image_load, _tavlo_sdl_play_channel, _tavlo_sdl_init */
+/* global _tavlo_sdl_open_audio, _tavlo_sdl_set_video_mode */
+// (the library's own functions and objects, which the entries below name in their __deps)
 var sdlPlayChannel = LibraryManager.library.Mix_PlayChannel;
 var sdlImageLoad = LibraryManager.library.IMG_Load_RW;
 var sdlInit = LibraryManager.library.SDL_Init;
 var sdlOpenAudio = LibraryManager.library.Mix_OpenAudio;
-var sdlImageLoadFile = LibraryManager.library.IMG_Load;
-var sdlLoadWav = LibraryManager.library.Mix_LoadWAV_RW;
-var sdlConvertSurface = LibraryManager.library.SDL_ConvertSurface;
 var sdlSetVideoMode = LibraryManager.library.SDL_SetVideoMode;
 
 mergeInto(LibraryManager.library, {
-  // The game's start-up (images, fonts, sounds) runs in slices, so that the page answers the
-  // player in between: from SDL_Init to the first present, a loading step that comes more than
-  // SLICE_MS after the slice began first hands the browser its turn (ASYNCIFY unwinds the game
-  // and winds it back when the browser calls again). Each such step is in ASYNCIFY_IMPORTS.
-  // A phone runs a few times slower than a desktop, and a task of 50 ms blocks the page there.
-  $tavloSlices: {on: false, start: 0},
-  $tavloStep__deps: ['$tavloSlices', '$Asyncify'],
-  $tavloStep: function(work) {
-    var SLICE_MS = 10;
-    if (!tavloSlices.on ||
-        (Asyncify.state === Asyncify.State.Normal && performance.now() - tavloSlices.start < SLICE_MS)) {
-      return work();
-    }
-    return Asyncify.handleSleep(function(wakeUp) {
-      var channel = new MessageChannel();
-      channel.port1.onmessage = function() {
-        tavloSlices.start = performance.now();
-        wakeUp(work());
-      };
-      channel.port2.postMessage(0);
-    });
-  },
-
-  tavlo_sdl_image_load_file: sdlImageLoadFile,
-  tavlo_sdl_image_load_file__deps: ['IMG_Load_RW', 'SDL_RWFromFile'],
-  IMG_Load__deps: ['tavlo_sdl_image_load_file', '$tavloStep'],
-  IMG_Load: function(file) {
-    return tavloStep(function() { return _tavlo_sdl_image_load_file(file); });
-  },
-  SDL_LoadBMP_RW__deps: ['IMG_Load_RW', '$tavloStep'],
-  SDL_LoadBMP_RW: function(rwopsID, freeSrc) {
-    return tavloStep(function() { return _IMG_Load_RW(rwopsID, freeSrc); });
-  },
-  tavlo_sdl_load_wav: sdlLoadWav,
-  tavlo_sdl_load_wav__deps: ['$PATH_FS', '$FS'],
-  Mix_LoadWAV_RW__deps: ['tavlo_sdl_load_wav', '$tavloStep'],
-  Mix_LoadWAV_RW: function(rwopsID, freeSrc) {
-    return tavloStep(function() { return _tavlo_sdl_load_wav(rwopsID, freeSrc); });
-  },
-  tavlo_sdl_convert_surface: sdlConvertSurface,
-  SDL_ConvertSurface__deps: ['tavlo_sdl_convert_surface', '$tavloStep'],
-  SDL_ConvertSurface: function(surf, format, flags) {
-    return tavloStep(function() { return _tavlo_sdl_convert_surface(surf, format, flags); });
-  },
-
   // The library listens for the page's unload only to pass it on as an event, which the game
   // never reads; a page with an unload listener is never kept for the browser's back and
   // forward buttons, and browsers are retiring the event. Its listener is never added.
   tavlo_sdl_init: sdlInit,
   tavlo_sdl_init__deps: ['$zeroMemory'],
-  SDL_Init__deps: ['tavlo_sdl_init', '$tavloSlices'],
+  SDL_Init__deps: ['tavlo_sdl_init'],
   SDL_Init: function(initFlags) {
     window.addEventListener = function(type) {
       if (type !== 'unload') EventTarget.prototype.addEventListener.apply(this, arguments);
     };
-    var result;
     try {
-      result = _tavlo_sdl_init(initFlags);
+      return _tavlo_sdl_init(initFlags);
     } finally {
       delete window.addEventListener;
     }
-    tavloSlices.on = true;
-    tavloSlices.start = performance.now();
-    return result;
   },
 
   // Making the browser's audio context is the longest step of the game's start-up, and the
@@ -185,15 +131,38 @@ mergeInto(LibraryManager.library, {
     if (!name || !reader || Module['preloadedImages'][name] || !FS.analyzePath(name).exists) {
       return _tavlo_sdl_image_load(rwopsID, freeSrc);
     }
-    var bytes = FS.readFile(name), at = reader.layout(bytes);
+    // The file's own bytes, where the file system keeps them in one piece, rather than a copy.
+    var node = FS.lookupPath(name).node;
+    var bytes = ArrayBuffer.isView(node.contents) ? node.contents.subarray(0, node.usedBytes)
+                                                  : FS.readFile(name);
+    var at = reader.layout(bytes);
     if (!at) return _tavlo_sdl_image_load(rwopsID, freeSrc);
     var surf = SDL.makeSurface(at.width, at.rows, 0, false, 'load:' + name);
     var surfData = SDL.surfaces[surf];
-    var image = surfData.ctx.createImageData(at.width, at.rows);
-    reader.decode(bytes, at, image.data);
+    var kept = Module['tavloDecoded'][name], image, opaque;
+    if (kept) {
+      image = kept.image;
+      opaque = kept.opaque;
+      delete Module['tavloDecoded'][name];
+    } else {
+      image = surfData.ctx.createImageData(at.width, at.rows);
+      opaque = reader.decode(bytes, at, image.data);
+    }
     surfData.ctx.putImageData(image, 0, 0);
-    // As the library does: the pixels are read back into memory, where the game reads them.
-    _SDL_LockSurface(surf);
+    // As the library does: the pixels are read back into memory, where the game reads them. An
+    // opaque picture reads back as it was put, so its own pixels are copied there instead, which
+    // saves reading the canvas (the longest part of loading the field's picture).
+    var defaults = SDL.defaults, readBack = defaults.discardOnLock;
+    if (opaque) {
+      surfData.image = image;
+      defaults.discardOnLock = true; // the lock then keeps the image and reads nothing
+    }
+    try {
+      _SDL_LockSurface(surf);
+    } finally {
+      defaults.discardOnLock = readBack;
+    }
+    if (opaque) HEAPU8.set(image.data, surfData.buffer);
     surfData.locked--;
     if (freeSrc) _SDL_FreeRW(rwopsID);
     return surf;
@@ -219,7 +188,6 @@ mergeInto(LibraryManager.library, {
   // as its colour keys make pixels wholly clear or wholly opaque). Any other use of the
   // screen's canvas makes the kept calls first.
   $tavloFrame: {calls: [], keys: [], shown: null, changes: 0, ids: 0},
-  $tavloFrame__deps: ['$tavloSlices'],
   tavlo_sdl_set_video_mode: sdlSetVideoMode,
   tavlo_sdl_set_video_mode__deps: ['$GL'],
   SDL_SetVideoMode__deps: ['tavlo_sdl_set_video_mode', '$tavloFrame'],
@@ -299,20 +267,14 @@ mergeInto(LibraryManager.library, {
     return screen;
   },
 
-  // Drawing goes straight to the page's canvas, so a present has nothing to copy but the kept
-  // calls; the page is told of it and of its kind (the tests and the benchmark stamp presents
-  // there): the game flips a whole frame, and updates to show a message over one.
-  SDL_Flip__deps: ['$tavloSlices', '$tavloFrame'],
+  // Drawing goes straight to the page's canvas, so the game's one present has nothing to copy
+  // but the kept calls; the page is told of it (the tests and the benchmark stamp presents
+  // there).
+  SDL_Flip__deps: ['$tavloFrame'],
   SDL_Flip: function(surf) {
-    tavloSlices.on = false;
     if (tavloFrame.present) tavloFrame.present();
-    if (Module['onPresent']) Module['onPresent']('flip');
+    if (Module['onPresent']) Module['onPresent']();
     return 0;
-  },
-  SDL_UpdateRect__deps: ['$tavloFrame'],
-  SDL_UpdateRect: function(surf, x, y, w, h) {
-    if (tavloFrame.present) tavloFrame.present();
-    if (Module['onPresent']) Module['onPresent']('update');
   },
 
   // The library hides the cursor only by locking the pointer in full screen; the desktop game

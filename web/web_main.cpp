@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: Zlib
-// The browser's entry point: the desktop start-up, then the main loop in one of two forms.
-// By default one pass runs per animation frame of the browser (emscripten_set_main_loop); a
-// timed screen (a point's second, a message, the farewell) lets the frames' passes go by until
-// its end. With ?loop=asyncify in the page's address the desktop loop runs unchanged instead,
-// ASYNCIFY handing control back to the browser while it rests; bench/web_perf.sh measures the
-// two side by side.
+// The browser's entry point: the desktop's start-up, one step per task of the browser, then one
+// pass per animation frame of the browser (emscripten_set_main_loop); a timed screen (a point's
+// second, a message, the farewell) lets the frames' passes go by until its end.
 #include <emscripten.h>
 
 #include "game.h"
@@ -21,6 +18,9 @@ static const double SLOT_SLACK_MS = PASS_MS / 2;
 
 static MainVars vars; // the loop runs on after main has returned
 static double next_slot_ms = 0;
+static int next_step = 0; // the start-up's step to take next
+static int start_argc;
+static char **start_argv;
 
 // After "BYE" the page offers another game.
 static void game_ended() {
@@ -38,27 +38,43 @@ static void frame_pass(void *) {
     }
 }
 
-// The page calls this when it is hidden (another tab, the phone's screen off): play and the
-// countdown pause, as they do not on the desktop.
-extern "C" EMSCRIPTEN_KEEPALIVE void tavlo_page_hidden() {
-    pause_hidden();
+// The page calls this when it is hidden (another tab, the phone's screen off) and when it is
+// shown again. Hidden, the game's clock stands, so no timed screen runs out unseen, and play
+// and the countdown pause, as they do not on the desktop.
+extern "C" EMSCRIPTEN_KEEPALIVE void tavlo_page_hidden(int hidden) {
+    if (hidden) {
+        pause_hidden();
+        stop_clock();
+    } else {
+        start_clock();
+    }
 }
 
-static bool asyncify_loop_asked() {
-    return EM_ASM_INT(return location.search.indexOf('loop=asyncify') >= 0;);
-}
-
-int main(int argc, char **argv) {
-    startup(argc, argv, vars);
+// A task of the page that blocks it for longer than 50 ms makes it slow to answer, and a phone
+// runs a few times slower than a desktop: each step of the start-up is a task of its own, and
+// the browser takes its turn between them. A message to the page's own channel runs as the
+// next task at once, where a timer of 0 ms may wait 4 ms.
+extern "C" EMSCRIPTEN_KEEPALIVE void tavlo_start_step() {
+    if (startup_step(next_step++, start_argc, start_argv, vars)) {
+        EM_ASM({
+            var channel = new MessageChannel();
+            channel.port1.onmessage = function() {
+                _tavlo_start_step();
+            };
+            channel.port2.postMessage(0);
+        });
+        return;
+    }
     // The page shows "click to play" only now: a click before would play nothing.
     EM_ASM(if (Module.onGameReady) Module.onGameReady(););
-    if (asyncify_loop_asked()) {
-        main_loop(vars);
-        game_ended();
-        return 0;
-    }
-    // main returns and the loop runs on: main may have handed the browser its turn during the
-    // start-up, and then it has no caller that would catch the unwinding of an endless loop.
     emscripten_set_main_loop_arg(frame_pass, nullptr, 0, 0);
+}
+
+// main returns at once and the page's tasks take the start-up on; the runtime stays, as the
+// browser build never exits it.
+int main(int argc, char **argv) {
+    start_argc = argc;
+    start_argv = argv;
+    tavlo_start_step();
     return 0;
 }

@@ -31,6 +31,10 @@ void open_window(); // the 640 x 480 window with its caption; exits 1 if it cann
 void load_fonts();  // Font1..Font4, Font3 current; exits 1 if a font file is missing
 void load_sounds(); // the six effects; a missing file stays silent
 void startup(int argc, char **argv, MainVars &m); // everything before the main loop
+// Step n of the same start-up, n from 0 on, for a caller that must answer in between (the
+// browser's page): SDL, each image, the window, each font, the sounds, the first picture. Returns
+// whether a step follows.
+bool startup_step(int n, int argc, char **argv, MainVars &m);
 // The whole multiple of 640 x 480 at which the window opens on a desktop of that size: the
 // largest that takes at most nine tenths of its width and height, and at least 1.
 int window_scale(int desktop_w, int desktop_h);
@@ -40,6 +44,8 @@ int tavlo_main(int argc, char **argv); // start-up, main loop, exit status
 time_t game_time();  // calendar seconds since the epoch: seeds rallies, times the countdown
 long long game_ms(); // milliseconds on a clock that never steps back: timed screens, network waits
 long long game_us(); // the same clock in microseconds: the main loop's pace
+void stop_clock();   // the clock stands (a hidden page) until start_clock; the calendar goes on
+void start_clock();  // the clock runs on from where it stood
 // Rests until the clock reads deadline (microseconds); a stopped clock is moved there instead.
 void rest_until_us(long long deadline);
 // Waits until fd has something to read or ms have passed on the game's clock, as poll() does:
@@ -78,7 +84,8 @@ void start_match(MainVars &m, int new_mode, int how);
 void leave_match();    // back to the mode menu, scores 0
 void toggle_pause();   // the key p: pause running play, resume paused
 bool tick_countdown(); // the countdown's clock; play runs at stc + 4. True once it has ended
-void pause_hidden();   // the hidden page: pause play or the countdown
+// The hidden page: pause play or the countdown, shown or under a timed screen.
+void pause_hidden();
 
 // --- screens.cpp: every screen but the field drawn, and the menus ---
 int hover_entry(int mx, int my); // the menu entry 1..4 whose hover box holds the point, or 0

@@ -46,15 +46,16 @@ void leave_match() {
 
 // p pauses running play and resumes paused play; the countdown and the menus ignore it. A
 // countdown paused by pause_hidden resumes as a countdown, with the seconds it had shown.
-static void pause_from(int from) {
+// record is what turns to the pause screen: the one shown, or the one under a timed screen.
+static void pause_from(int from, int &record) {
     key_repeat(0);
     paused_from = from;
-    shown = SCREEN_PAUSE;
+    record = SCREEN_PAUSE;
 }
 
 void toggle_pause() {
     if (shown == SCREEN_PLAY) {
-        pause_from(SCREEN_PLAY);
+        pause_from(SCREEN_PLAY, shown);
     } else if (shown == SCREEN_PAUSE) {
         if (paused_from == SCREEN_COUNTDOWN) stc = game_time() - timerc;
         key_repeat(1);
@@ -63,10 +64,15 @@ void toggle_pause() {
 }
 
 // A page that the player cannot see pauses, the countdown too, so that nothing runs out
-// unseen; the pause screen waits for p as any pause does. A desktop window keeps playing when
-// covered: only the browser's page calls this.
+// unseen; the pause screen waits for p as any pause does. A point's result or a message over
+// play or the countdown stays up for the rest of its time on return, and the pause screen
+// follows it. A desktop window keeps playing when covered: only the browser's page calls this.
 void pause_hidden() {
-    if (shown == SCREEN_PLAY || shown == SCREEN_COUNTDOWN) pause_from(shown);
+    if (shown == SCREEN_PLAY || shown == SCREEN_COUNTDOWN) {
+        pause_from(shown, shown);
+    } else if (timed_screen() && (shown_under == SCREEN_PLAY || shown_under == SCREEN_COUNTDOWN)) {
+        pause_from(shown_under, shown_under);
+    }
 }
 
 // The countdown's clock, read once a pass while it shows: it ends when the clock reads stc + 4,

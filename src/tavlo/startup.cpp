@@ -44,26 +44,33 @@ static SDL_Surface *load_bmp(const char *path) {
     return image;
 }
 
-void load_images() {
-    back = load_bmp("Graphics/back1.bmp");
-    back2 = load_bmp("Graphics/back2.bmp");
-    back3 = load_bmp("Graphics/back3.bmp");
-    back4 = load_bmp("Graphics/back4.bmp");
-    back5 = load_bmp("Graphics/back5.bmp");
-    ball = load_bmp("Graphics/ball.bmp");
-    ball2 = load_bmp("Graphics/ball2.bmp");
-    paddle = load_bmp("Graphics/paddle.bmp");
-    paddle2 = load_bmp("Graphics/paddleo.bmp");
-    paddle3 = load_bmp("Graphics/paddle2.bmp");
-    paddle4 = load_bmp("Graphics/paddle2o.bmp");
-    paddle5 = load_bmp("Graphics/paddle5.bmp");
-    midring = load_bmp("Graphics/midring.bmp");
-    ring = load_bmp("Graphics/ring.bmp");
+// The images in the order they load; black is transparent in the sprites, and the background
+// pieces are opaque.
+static const struct {
+    SDL_Surface **image;
+    const char *path;
+    bool keyed;
+} IMAGE_FILES[] = {
+    {&back, "Graphics/back1.bmp", false},      {&back2, "Graphics/back2.bmp", false},
+    {&back3, "Graphics/back3.bmp", false},     {&back4, "Graphics/back4.bmp", false},
+    {&back5, "Graphics/back5.bmp", true},      {&ball, "Graphics/ball.bmp", true},
+    {&ball2, "Graphics/ball2.bmp", true},      {&paddle, "Graphics/paddle.bmp", true},
+    {&paddle2, "Graphics/paddleo.bmp", true},  {&paddle3, "Graphics/paddle2.bmp", true},
+    {&paddle4, "Graphics/paddle2o.bmp", true}, {&paddle5, "Graphics/paddle5.bmp", true},
+    {&midring, "Graphics/midring.bmp", false}, {&ring, "Graphics/ring.bmp", true},
+};
+static const int IMAGE_COUNT = sizeof IMAGE_FILES / sizeof IMAGE_FILES[0];
 
-    // Black is transparent in the sprites; the background pieces are opaque.
-    for (SDL_Surface *image :
-         {ring, back5, paddle, paddle2, paddle3, paddle4, paddle5, ball, ball2})
+static void load_image(int i) {
+    SDL_Surface *image = load_bmp(IMAGE_FILES[i].path);
+    if (IMAGE_FILES[i].keyed)
         SDL_SetColorKey(image, SDL_SRCCOLORKEY, SDL_MapRGB(image->format, 0, 0, 0));
+    *IMAGE_FILES[i].image = image;
+}
+
+void load_images() {
+    for (int i = 0; i < IMAGE_COUNT; i++)
+        load_image(i);
 }
 
 static Font *load_font(const char *path) {
@@ -72,12 +79,29 @@ static Font *load_font(const char *path) {
     return font;
 }
 
+// The fonts in four pieces: each file, then its copy in another colour.
+static const int FONT_STEPS = 4;
+
+static void load_font_step(int k) {
+    switch (k) {
+    case 0:
+        Font1 = load_font("Graphics/font01.png");
+        break;
+    case 1:
+        Font2 = SetFontColor(Font1, 225, 225, 225);
+        break;
+    case 2:
+        Font3 = load_font("Graphics/font02.bmp");
+        break;
+    default:
+        Font4 = SetFontColor(Font3, 155, 155, 155);
+        SetCurrentFont(Font3);
+    }
+}
+
 void load_fonts() {
-    Font1 = load_font("Graphics/font01.png");
-    Font2 = SetFontColor(Font1, 225, 225, 225);
-    Font3 = load_font("Graphics/font02.bmp");
-    Font4 = SetFontColor(Font3, 155, 155, 155);
-    SetCurrentFont(Font3);
+    for (int k = 0; k < FONT_STEPS; k++)
+        load_font_step(k);
 }
 
 static Mix_Chunk *load_wav(const char *path) {
@@ -136,7 +160,8 @@ void open_window() {
     SDL_WM_SetCaption(VERSION, VERSION);
 }
 
-void startup(int argc, char **argv, MainVars &m) {
+// The first of the start-up's steps: the starting values, the icon and SDL itself.
+static void start_sdl(MainVars &m) {
     m = MainVars();
     set_starting_values();
 
@@ -153,25 +178,51 @@ void startup(int argc, char **argv, MainVars &m) {
     }
     atexit(SDL_Quit);
     refuse_headless();
+}
 
-    load_images();
+static void window_step() {
     if (icon) SDL_WM_SetIcon(icon, nullptr);
-
     open_window();
-
     if (sound && Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 2048) < 0)
         printf("Warning: Couldn't set 44100 Hz 16-bit audio - Reason: %s\n", SDL_GetError());
+}
 
-    load_fonts();
-    if (sound) load_sounds();
-    // A new video surface holds whatever its memory held; the first present, which a waiting
-    // server shows until its client comes, must be black.
+// A new video surface holds whatever its memory held; the first present, which a waiting
+// server shows until its client comes, must be black.
+static void last_step(int argc, char **argv, MainVars &m) {
     SDL_FillRect(screen, nullptr, 0);
     present();
 
     net_setup(argc, argv, m);
 
     SDL_AddTimer(10, callback, nullptr);
+}
+
+// SDL, each image, the window and audio, each piece of the fonts, the sounds, and the first
+// picture with the network role and the tick timer.
+bool startup_step(int n, int argc, char **argv, MainVars &m) {
+    const int window_at = 1 + IMAGE_COUNT;
+    const int fonts_at = window_at + 1;
+    const int sounds_at = fonts_at + FONT_STEPS;
+    const int last_at = sounds_at + 1;
+    if (n == 0)
+        start_sdl(m);
+    else if (n < window_at)
+        load_image(n - 1);
+    else if (n == window_at)
+        window_step();
+    else if (n < sounds_at)
+        load_font_step(n - fonts_at);
+    else if (n == sounds_at && sound)
+        load_sounds();
+    else if (n == last_at)
+        last_step(argc, argv, m);
+    return n < last_at;
+}
+
+void startup(int argc, char **argv, MainVars &m) {
+    for (int n = 0; startup_step(n, argc, argv, m); n++) {
+    }
 }
 
 int tavlo_main(int argc, char **argv) {

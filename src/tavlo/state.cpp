@@ -126,6 +126,9 @@ uint32_t judged[2];
 int pacing;
 long long frozen_ms;
 
+long long clock_stopped_at;
+long long clock_lost_ms;
+
 void set_starting_values() {
     sound = 1;
     toggles_armed = 1;
@@ -214,4 +217,7 @@ void set_starting_values() {
 
     pacing = 1;
     frozen_ms = -1;
+
+    clock_stopped_at = -1;
+    clock_lost_ms = 0;
 }

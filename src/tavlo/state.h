@@ -222,3 +222,7 @@ struct MainVars {
 // --- Pacing and test switches ---
 extern int pacing;          // 1: each main-loop pass lasts at least 1/60 s (tests turn it off)
 extern long long frozen_ms; // -1: the clock runs; else it stands here, ms since the epoch (tests)
+
+// --- The clock's stops (a hidden page) ---
+extern long long clock_stopped_at; // -1: the game's clock runs; else it reads this, in ms
+extern long long clock_lost_ms;    // how long it has stood in all, left out of what it reads

@@ -47,16 +47,11 @@ static void presented(void) {
     drawn = 0;
 }
 
+// The game presents only through SDL_Flip, once a pass.
 int SDL_Flip(SDL_Surface *surface) {
     REAL(int, "SDL_Flip", (SDL_Surface *));
     presented();
     return real(surface);
-}
-
-void SDL_UpdateRect(SDL_Surface *surface, Sint32 x, Sint32 y, Uint32 w, Uint32 h) {
-    REAL(void, "SDL_UpdateRect", (SDL_Surface *, Sint32, Sint32, Uint32, Uint32));
-    presented();
-    real(surface, x, y, w, h);
 }
 
 // The ball to follow: of those coming at this side, the nearest to its paddle; if none comes,

@@ -546,6 +546,86 @@ TEST_F(Loop, HiddenCountdownKeepsItsSecondsUntilP) {
     EXPECT_STREQ(STATE_NAMES[state()], STATE_NAMES[RUNNING]);
 }
 
+// The clock stands while the page is hidden and runs on from there on return, the main loop's
+// rest included; the calendar goes on.
+TEST_F(Loop, StoppedClockStandsAndRunsOnFromThere) {
+    const long long at = game_ms();
+    const time_t day = game_time();
+    stop_clock();
+    frozen_ms += 60000;
+    EXPECT_EQ(game_ms(), at);
+    EXPECT_EQ(game_us(), at * 1000);
+    EXPECT_EQ(game_time(), day + 60);
+    stop_clock(); // a second hiding changes nothing
+    start_clock();
+    EXPECT_EQ(game_ms(), at);
+    frozen_ms += 5;
+    EXPECT_EQ(game_ms(), at + 5);
+    EXPECT_EQ(game_us(), (at + 5) * 1000);
+    rest_until_us((at + 20) * 1000);
+    EXPECT_EQ(game_ms(), at + 20);
+    start_clock(); // a second showing changes nothing
+    EXPECT_EQ(game_ms(), at + 20);
+}
+
+// Hidden while a point's result or a message stands over play or the countdown: it does not run
+// out unseen, but stays for the rest of its time on return; the pause screen follows it, and p
+// brings back what was under it.
+struct HiddenTimedCase {
+    const char *what;
+    State under;
+    int key; // the message's key; none for a point
+};
+
+std::ostream &operator<<(std::ostream &os, const HiddenTimedCase &c) {
+    return os << c.what;
+}
+
+class LoopHiddenTimed : public Loop, public ::testing::WithParamInterface<HiddenTimedCase> {};
+
+TEST_P(LoopHiddenTimed, StandsWhileHiddenThenPauses) {
+    const HiddenTimedCase &c = GetParam();
+    enter(c.under);
+    stc = game_time() - 2;
+    run_pass(m);
+    if (c.key) {
+        push_key(c.key);
+    } else {
+        x[1] = 617, y[1] = 100, xs[1] = 5, ys[1] = 0; // out on the right within this step
+    }
+    run_pass(m);
+    const int timed = shown;
+    ASSERT_TRUE(timed_screen()) << STATE_NAMES[timed];
+    const long long left = shown_until - game_ms();
+    pause_hidden();
+    stop_clock();
+    frozen_ms += 60000;
+    run_pass(m);
+    EXPECT_EQ(shown, timed) << "ran out while hidden";
+    start_clock();
+    frozen_ms += left - 1;
+    run_pass(m);
+    EXPECT_EQ(shown, timed) << "cut short on return";
+    frozen_ms += 1;
+    run_pass(m);
+    run_pass(m);
+    EXPECT_STREQ(STATE_NAMES[state()], STATE_NAMES[PAUSED]);
+    EXPECT_EQ(paused_from, c.under);
+    EXPECT_EQ(key_repeat_setting(), 0);
+    push_key(SDLK_p);
+    run_pass(m);
+    EXPECT_STREQ(STATE_NAMES[state()], STATE_NAMES[c.under]);
+    if (c.under == COUNTDOWN) {
+        EXPECT_EQ(timerc, 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LoopHiddenTimed,
+                         ::testing::Values(HiddenTimedCase{"a point", RUNNING, 0},
+                                           HiddenTimedCase{"a message over play", RUNNING, SDLK_s},
+                                           HiddenTimedCase{"a message over the countdown",
+                                                           COUNTDOWN, SDLK_s}));
+
 // --- Toggles ---
 
 TEST_F(Loop, SecondToggleWithinTheRearmTimeIsIgnored) {

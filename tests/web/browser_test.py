@@ -12,7 +12,8 @@
                    nothing, and the first key lifts it; the game is shown larger than 640 x 480;
                    the mode menu equals the desktop window's pixel for pixel, at start and after
                    a match; sound starts and a new effect cuts the one playing, as the desktop
-                   mixer does; s switches sound off; a click on "Kickups." gives the countdown
+                   mixer does; s switches sound off, and its message, the page hidden as it
+                   shows, stays for its time on return; a click on "Kickups." gives the countdown
                    and then play, with the paddle under the mouse, the cursor hidden and no
                    black box around a sprite or a digit; Chromium finds the web app installable;
                    with the server stopped, a reload still plays; Esc leaves the match, and Esc
@@ -189,13 +190,20 @@ def back_to_menu(browser, controls, desktop_menu):
     fail("the Esc control did not lead back to the mode menu")
 
 
-def phone_upright(browser, url, desktop_menu):
-    browser.emulate(390, 844, 3, touch=True)
-    load(browser, url, "the upright phone")
+def phone(browser, url, width, height, what):
+    """The page on a touch screen of WIDTH x HEIGHT CSS pixels at device scale 3, its cover
+    lifted by a tap; returns its controls."""
+    browser.emulate(width, height, 3, touch=True)
+    load(browser, url, what)
     controls = Controls(browser)
     browser.tap(320, 400)
     if not browser.wait_for("phase === 'playing' && cover.hidden", 10):
         fail("a tap did not lift the cover")
+    return controls
+
+
+def phone_upright(browser, url, desktop_menu):
+    controls = phone(browser, url, 390, 844, "the upright phone")
     compare(settle(browser, lambda rgb: rgb == desktop_menu, "no mode menu"), desktop_menu,
             "the mode menu")
 
@@ -236,12 +244,7 @@ def phone_upright(browser, url, desktop_menu):
 
 
 def phone_on_its_side(browser, url, desktop_menu):
-    browser.emulate(844, 390, 3, touch=True)
-    load(browser, url, "the phone on its side")
-    controls = Controls(browser)
-    browser.tap(320, 400)
-    if not browser.wait_for("phase === 'playing' && cover.hidden", 10):
-        fail("a tap did not lift the cover")
+    controls = phone(browser, url, 844, 390, "the phone on its side")
     browser.tap(260, 215)  # "Regular."
     settle(browser, lambda rgb: not field(rgb) and not mode_menu(rgb, desktop_menu),
            "no level menu")
@@ -310,11 +313,18 @@ def desktop(browser, server, desktop_menu):
              % browser.eval("tavlo.maxLive"))
 
     # s: "SOUND: OFF" over the menu, lighting the gap between the first two entries, and then
-    # Down is silent.
+    # Down is silent. The page hidden as it shows: the message stays for its time on return.
     browser.watch("sound", MESSAGE_GAP)
+    browser.eval("tavlo.hideOn = 'sound'")
     browser.key("s")
-    if not browser.wait_for("tavlo.watched.sound.most > 0", 10):
+    if not browser.wait_for("tavlo.watched.sound.most > 0 && document.hidden", 10):
         fail("s showed no sound message")
+    passes = browser.eval("tavlo.presents.length")
+    time.sleep(1)  # over twice the message's time
+    if browser.eval("tavlo.presents.length") != passes or not any(
+            browser.canvas_rgb(*MESSAGE_GAP)):
+        fail("the sound message ran out while the page was hidden")
+    browser.eval("tavlo.setHidden(false)")
     settle(browser, lambda rgb: not any(rgb), "the menu did not come back", box=MESSAGE_GAP)
     started = browser.eval("tavlo.started")
     passes_after(browser, lambda: browser.key("ArrowUp"))

@@ -27,22 +27,31 @@ CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic
 # Runs before the page's own scripts: every present of the game is stamped, and every sound
 # source counted while it plays (a source stopped by the game counts as ended at once). Boxes
 # of the canvas can be watched: each present, the most pixels of the game's white text seen in
-# each, so a message that shows for a moment is not missed.
+# each, so a message that shows for a moment is not missed. The page can be told that it is
+# hidden or shown, as the browser tells it; hideOn hides it right after the pass whose present
+# first lights a watched box, so that what shows then cannot have run out before.
 HOOKS = """
-window.tavlo = {presents: [], kinds: [], started: 0, live: 0, maxLive: 0, watched: {}};
+window.tavlo = {presents: [], started: 0, live: 0, maxLive: 0, watched: {}, hideOn: null};
 tavlo.watch = (name, box) => { tavlo.watched[name] = {box: box, most: 0}; };
+tavlo.setHidden = (hidden) => {
+  Object.defineProperty(document, 'hidden', {configurable: true, get: () => hidden});
+  document.dispatchEvent(new Event('visibilitychange'));
+};
 Object.defineProperty(window, 'Module', {
   configurable: true,
   get() { return this._module; },
   set(m) {
-    m.onPresent = (kind) => {
+    m.onPresent = () => {
       tavlo.presents.push(performance.now());
-      tavlo.kinds.push(kind);
       for (const w of Object.values(tavlo.watched)) {
         const d = m.canvas.getContext('2d').getImageData(...w.box).data;
         let white = 0;
         for (let i = 0; i < d.length; i += 4) white += Math.min(d[i], d[i + 1], d[i + 2]) > 150;
         w.most = Math.max(w.most, white);
+      }
+      if (tavlo.hideOn && tavlo.watched[tavlo.hideOn].most > 0) {
+        tavlo.hideOn = null;
+        Promise.resolve().then(() => tavlo.setHidden(true));
       }
     };
     this._module = m;
